@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package needed to build, test, benchmark and run Lumivex Selvo.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # UI
+  qt6-base-dev fonts-material-design-icons-iconfont
+  # images and metadata
+  libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
+  # faces
+  libdlib-dev libdlib-data libopencv-objdetect-dev opencv-data
+  # system services
+  libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
+  libsecret-1-dev gnome-keyring dbus dbus-x11
+  # peers and fixture tools used by tests and benchmarks
+  libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ByteKit/ByteSource.h"
+
+#include <string>
+
+namespace ByteKit {
+
+// A byte source over an open regular file or block device, read with pread and never memory-mapped,
+// so a card pulled mid-read gives a read error instead of a crash. Owns its descriptor.
+class FileSource final : public ByteSource {
+public:
+    // Throws DeviceError::cannotOpen when the file cannot be opened or examined, and notAFileOrDevice for
+    // folders, FIFOs, sockets and character devices (opening never blocks on them).
+    explicit FileSource(std::string path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::uint64_t size() const override { return size_; }
+    long badReads() const override { return 0; }
+    std::string descriptionForReport() const override { return path; }
+
+    // Short results mean the end of the file; other failures throw DeviceError::readFailed.
+    Bytes read(std::uint64_t offset, std::size_t count) const override;
+
+private:
+    const int fd;
+    std::uint64_t size_ = 0;
+    const std::string path;
+};
+
+} // namespace ByteKit

@@ -1,0 +1,78 @@
+#include "ByteKit/AtomicFile.h"
+#include "ByteKit/FreeName.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace ByteKit;
+
+namespace {
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::span<const std::uint8_t> span(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::size_t entries(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporary) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "catalog.json";
+    ASSERT_FALSE(writeAtomically(file, span("first version, longer")));
+    ASSERT_FALSE(writeAtomically(file, span("second")));
+    EXPECT_EQ(contents(file), "second");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, FailedRenameLeavesTargetAndNoTemporary) {
+    TestSupport::TempDir dir;
+    // A non-empty folder in the way makes the final rename fail, for root too.
+    dir.write("catalog.json/inside", "old");
+    EXPECT_TRUE(writeAtomically(dir / "catalog.json", span("new")));
+    EXPECT_EQ(contents(dir / "catalog.json" / "inside"), "old");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, MissingFolderIsAnError) {
+    TestSupport::TempDir dir;
+    EXPECT_TRUE(writeAtomically(dir / "no/such/folder/file.json", span("x")));
+}
+
+TEST(FreeName, NumbersFollowTheBaseName) {
+    TestSupport::TempDir dir;
+    EXPECT_EQ(freeName(dir / "Selvo.json"), dir / "Selvo.json");
+    dir.write("Selvo.json", "");
+    dir.write("Selvo 2.json", "");
+    EXPECT_EQ(freeName(dir / "Selvo.json"), dir / "Selvo 3.json");
+    dir.write("README", "");
+    EXPECT_EQ(freeName(dir / "README"), dir / "README 2");
+}
+
+TEST(FreeName, RenameNeverReplaces) {
+    TestSupport::TempDir dir;
+    const auto bad = dir.write("key.json", "bad");
+    dir.write("key.damaged.json", "earlier");
+    std::error_code error;
+    const auto moved = renameToFreeName(bad, dir / "key.damaged.json", error);
+    ASSERT_TRUE(moved) << error.message();
+    EXPECT_EQ(*moved, dir / "key.damaged 2.json");
+    EXPECT_EQ(contents(*moved), "bad");
+    EXPECT_EQ(contents(dir / "key.damaged.json"), "earlier");
+    EXPECT_FALSE(renameToFreeName(dir / "gone.json", dir / "x.json", error));
+    EXPECT_TRUE(error);
+}
