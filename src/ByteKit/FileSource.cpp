@@ -30,6 +30,7 @@ FileSource::FileSource(std::string givenPath) : fd(openForReading(givenPath)), p
         ::close(fd);
         throw DeviceError::cannotOpen(path, error);
     }
+    identity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
     if (S_ISREG(status.st_mode)) {
         size_ = static_cast<std::uint64_t>(status.st_size);
     } else if (S_ISBLK(status.st_mode)) {

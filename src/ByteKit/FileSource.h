@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteKit/ByteSource.h"
+#include "ByteKit/FileIdentity.h"
 
 #include <string>
 
@@ -20,6 +21,7 @@ public:
     std::uint64_t size() const override { return size_; }
     long badReads() const override { return 0; }
     std::string descriptionForReport() const override { return path; }
+    FileIdentity identity() const { return identity_; }
 
     // Short results mean the end of the file; other failures throw DeviceError::readFailed.
     Bytes read(std::uint64_t offset, std::size_t count) const override;
@@ -27,6 +29,7 @@ public:
 private:
     const int fd;
     std::uint64_t size_ = 0;
+    FileIdentity identity_;
     const std::string path;
 };
 
