@@ -1,0 +1,15 @@
+#pragma once
+
+#include "SelvoKit/Image.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace SelvoKit::ImageFile {
+
+// One photo file decoded with its long side at most `maxPixels` and its own orientation applied, by the
+// decoder its content calls for. Absent for files that cannot be read or decoded, and for pictures beyond the
+// pixel limit. Never throws.
+std::optional<Image> decode(const std::filesystem::path& file, int maxPixels);
+
+} // namespace SelvoKit::ImageFile

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ByteKit/Bytes.h"
+#include "SelvoKit/Image.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Generated pictures for the decoding tests.
+namespace Pictures {
+
+using Colour = std::array<int, 4>; // r, g, b, a
+
+inline constexpr Colour red{255, 0, 0, 255};
+inline constexpr Colour green{0, 255, 0, 255};
+inline constexpr Colour blue{0, 0, 255, 255};
+inline constexpr Colour white{255, 255, 255, 255};
+
+// Four quadrants: red at the top left, green at the top right, blue at the bottom left, white at the bottom right.
+SelvoKit::Image quadrants(int width, int height);
+
+// The colour at a point given in fractions of the width and height.
+Colour colourAt(const SelvoKit::Image& image, double x, double y);
+// True when every channel is within `tolerance`.
+bool near(const Colour& a, const Colour& b, int tolerance = 24);
+
+ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
+
+std::string text(const ByteKit::Bytes& bytes);
+
+} // namespace Pictures
