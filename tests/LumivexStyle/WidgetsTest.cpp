@@ -1,0 +1,84 @@
+#include "WidgetsTest.h"
+
+#include "LumivexStyle/SegmentedPicker.h"
+#include "LumivexStyle/Symbols.h"
+#include "LumivexStyle/ToolbarRow.h"
+
+#include <QPainter>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace LumivexStyle;
+
+void WidgetsTest::everySymbolIsInTheIconFont() {
+    const QRawFont raw = QRawFont::fromFont(Symbols::font(24));
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.familyName(), QString("Material Icons"));
+    for (const QString& name : Symbols::names()) {
+        const auto glyph = Symbols::codepoint(name.toStdString());
+        QVERIFY2(glyph && raw.supportsCharacter(uint(*glyph)), qPrintable(name));
+        // The icon draws ink.
+        const QImage image = Symbols::icon(name.toStdString(), QColor(Qt::black)).pixmap(24, 24).toImage();
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixelColor(x, y).alpha() > 128;
+        QVERIFY2(ink, qPrintable(name));
+    }
+}
+
+void WidgetsTest::unknownSymbolGivesNoIcon() {
+    QVERIFY(!Symbols::codepoint("no.such.symbol"));
+    QVERIFY(Symbols::icon("no.such.symbol").isNull());
+}
+
+void WidgetsTest::segmentedPickerReportsTheChosenValue() {
+    SegmentedPicker picker("Show");
+    picker.setSegments({{"All", {}, 10}, {"Picks", {}, 20}, {"Rejects", {}, 30}});
+    picker.setCurrent(99);
+    QCOMPARE(picker.current(), std::optional<int>(99));
+    QSignalSpy chosen(&picker, &SegmentedPicker::chosen);
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.segmentRect(1).center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 20);
+    QCOMPARE(picker.current(), std::optional<int>(20));
+    QCOMPARE(picker.accessibleName(), QString("Show"));
+    QVERIFY(picker.segmentRect(0).right() < picker.segmentRect(1).left());
+}
+
+void WidgetsTest::toolbarCentresItsPrincipalGroup() {
+    ToolbarRow row;
+    auto* leading = new QWidget;
+    leading->setFixedSize(80, 20);
+    auto* centre = new QWidget;
+    centre->setFixedSize(200, 20);
+    auto* trailing = new QWidget;
+    trailing->setFixedSize(300, 20);
+    row.add(ToolbarRow::Placement::leading, leading);
+    row.add(ToolbarRow::Placement::centre, centre);
+    row.add(ToolbarRow::Placement::trailing, trailing);
+    row.resize(1200, 38);
+    row.show();
+    const QRect middle = row.group(ToolbarRow::Placement::centre)->geometry();
+    QCOMPARE(middle.center().x(), 599);
+    QCOMPARE(row.group(ToolbarRow::Placement::leading)->geometry().left(), 10);
+    QCOMPARE(row.group(ToolbarRow::Placement::trailing)->geometry().right(), 1189);
+}
+
+void WidgetsTest::toolbarKeepsGroupsApartWhenNarrow() {
+    ToolbarRow row;
+    auto* leading = new QWidget;
+    leading->setFixedSize(80, 20);
+    auto* centre = new QWidget;
+    centre->setFixedSize(200, 20);
+    auto* trailing = new QWidget;
+    trailing->setFixedSize(400, 20);
+    row.add(ToolbarRow::Placement::leading, leading);
+    row.add(ToolbarRow::Placement::centre, centre);
+    row.add(ToolbarRow::Placement::trailing, trailing);
+    row.resize(760, 38);
+    row.show();
+    const QRect middle = row.group(ToolbarRow::Placement::centre)->geometry();
+    QVERIFY(middle.right() < row.group(ToolbarRow::Placement::trailing)->geometry().left());
+    QVERIFY(middle.left() > row.group(ToolbarRow::Placement::leading)->geometry().right());
+}
