@@ -1,0 +1,143 @@
+#include "ImageFixtures.h"
+
+#include <tiffio.h>
+#include <turbojpeg.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+namespace ImageFixtures {
+namespace {
+
+void append32(Bytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void append16(Bytes& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    bytes.push_back(static_cast<std::uint8_t>(value));
+}
+
+void appendText(Bytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+Bytes box(const std::string& type, std::initializer_list<Bytes> parts) {
+    Bytes payload;
+    for (const auto& part : parts) payload.insert(payload.end(), part.begin(), part.end());
+    Bytes bytes;
+    append32(bytes, static_cast<std::uint32_t>(payload.size() + 8));
+    appendText(bytes, type);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+Bytes fullBoxHeader(std::uint8_t version = 0) { return {version, 0, 0, 0}; }
+
+Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts = {}) {
+    Bytes bytes;
+    for (auto value : values) append32(bytes, value);
+    for (auto value : shorts) append16(bytes, value);
+    return bytes;
+}
+
+Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
+
+TIFF* openForWriting(const std::filesystem::path& file) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    if (!tiff) throw std::runtime_error("cannot write " + file.string());
+    return tiff;
+}
+
+} // namespace
+
+Bytes jpeg(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 / 3);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    const int result = tjCompress2(encoder, pixels.data(), width, 0, height, TJPF_RGB, &encoded, &size, TJSAMP_420, 85, 0);
+    Bytes bytes(encoded, encoded + (result == 0 ? size : 0));
+    tjFree(encoded);
+    tjDestroy(encoder);
+    if (bytes.empty()) throw std::runtime_error("cannot encode a JPEG");
+    return bytes;
+}
+
+Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    append32(bytes, 13);
+    appendText(bytes, "IHDR");
+    append32(bytes, width);
+    append32(bytes, height);
+    bytes.insert(bytes.end(), {8, 2, 0, 0, 0});
+    append32(bytes, 0); // CRC, not checked by size readers
+    return bytes;
+}
+
+Bytes heif(std::uint32_t width, std::uint32_t height) {
+    const Bytes ftyp = box("ftyp", {text("heic"), words({0}), text("mif1heic")});
+    const Bytes hdlr = box("hdlr", {fullBoxHeader(), words({0}), text("pict"), words({0, 0, 0}), {0}});
+    const Bytes pitm = box("pitm", {fullBoxHeader(), words({}, {1})});
+    // One item, no extents: enough for the headers, nothing to decode.
+    const Bytes iloc = box("iloc", {fullBoxHeader(), {0x44, 0x00}, words({}, {1, 1, 0, 0})});
+    const Bytes infe = box("infe", {fullBoxHeader(2), words({}, {1, 0}), text("hvc1"), {0}});
+    const Bytes iinf = box("iinf", {fullBoxHeader(), words({}, {1}), infe});
+    Bytes hvcCPayload{1, 1, 0x60, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 93, 0xF0, 0, 0xFC, 0xFD, 0xF8, 0xF8, 0, 0, 0x0F, 0};
+    const Bytes hvcC = box("hvcC", {hvcCPayload});
+    const Bytes ispe = box("ispe", {fullBoxHeader(), words({width, height})});
+    const Bytes ipco = box("ipco", {hvcC, ispe});
+    const Bytes ipma = box("ipma", {fullBoxHeader(), words({1}, {1}), {2, 0x81, 0x82}});
+    const Bytes iprp = box("iprp", {ipco, ipma});
+    const Bytes meta = box("meta", {fullBoxHeader(), hdlr, pitm, iloc, iinf, iprp});
+    Bytes bytes = ftyp;
+    bytes.insert(bytes.end(), meta.begin(), meta.end());
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& file, const Bytes& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void writeTIFF(const std::filesystem::path& file, int width, int height) {
+    TIFF* tiff = openForWriting(file);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width), 128);
+    for (int y = 0; y < height; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    TIFFClose(tiff);
+}
+
+void writeDNG(const std::filesystem::path& file, int width, int height) {
+    TIFF* tiff = openForWriting(file);
+    static const std::uint8_t dngVersion[4] = {1, 4, 0, 0};
+    static const std::uint16_t patternSize[2] = {2, 2};
+    static const std::uint8_t pattern[4] = {0, 1, 1, 2};
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tiff, TIFFTAG_MAKE, "Canon");
+    TIFFSetField(tiff, TIFFTAG_MODEL, "Canon EOS R5");
+    TIFFSetField(tiff, TIFFTAG_DNGVERSION, dngVersion);
+    TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Canon EOS R5");
+    TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, patternSize);
+    TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(width), 1000);
+    for (int y = 0; y < height; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    TIFFClose(tiff);
+}
+
+} // namespace ImageFixtures
