@@ -1,10 +1,10 @@
 #include "SelvoKit/ImageSize.h"
 
+#include "SelvoKit/HEIFInput.h"
 #include "SelvoKit/PixelLimit.h"
 #include "SelvoKit/RawDataStream.h"
+#include "SelvoKit/TIFFInput.h"
 
-#include <libheif/heif.h>
-#include <tiffio.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -31,61 +31,6 @@ ByteKit::Bytes readOrEmpty(const ByteKit::ByteSource& source, std::uint64_t offs
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-// A byte source with a read position, for the libraries that read through callbacks.
-struct Cursor {
-    const ByteKit::ByteSource& source;
-    std::uint64_t position = 0;
-    bool failed = false;
-
-    std::size_t read(void* target, std::size_t count) {
-        ByteKit::Bytes bytes;
-        try {
-            bytes = source.read(position, count);
-        } catch (...) {
-            failed = true;
-            return 0;
-        }
-        std::memcpy(target, bytes.data(), bytes.size());
-        position += bytes.size();
-        return bytes.size();
-    }
-};
-
-// libtiff callbacks.
-tmsize_t tiffRead(thandle_t handle, void* target, tmsize_t count) {
-    if (count <= 0) return 0;
-    return static_cast<tmsize_t>(static_cast<Cursor*>(handle)->read(target, static_cast<std::size_t>(count)));
-}
-tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
-toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
-    auto& cursor = *static_cast<Cursor*>(handle);
-    const std::uint64_t base = whence == SEEK_CUR ? cursor.position : whence == SEEK_END ? cursor.source.size() : 0;
-    cursor.position = base + offset;
-    return cursor.position;
-}
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t handle) { return static_cast<Cursor*>(handle)->source.size(); }
-int tiffMap(thandle_t, void**, toff_t*) { return 0; }
-void tiffUnmap(thandle_t, void*, toff_t) {}
-int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// libheif callbacks.
-int64_t heifPosition(void* userData) { return static_cast<int64_t>(static_cast<Cursor*>(userData)->position); }
-int heifRead(void* target, size_t count, void* userData) {
-    return static_cast<Cursor*>(userData)->read(target, count) == count ? 0 : -1;
-}
-int heifSeek(int64_t position, void* userData) {
-    auto& cursor = *static_cast<Cursor*>(userData);
-    if (position < 0 || static_cast<std::uint64_t>(position) > cursor.source.size()) return -1;
-    cursor.position = static_cast<std::uint64_t>(position);
-    return 0;
-}
-heif_reader_grow_status heifWait(int64_t size, void* userData) {
-    return size >= 0 && static_cast<std::uint64_t>(size) <= static_cast<Cursor*>(userData)->source.size()
-               ? heif_reader_grow_status_size_reached
-               : heif_reader_grow_status_size_beyond_eof;
 }
 
 } // namespace
@@ -127,39 +72,18 @@ std::optional<PixelSize> png(const ByteKit::ByteSource& source) {
 }
 
 std::optional<PixelSize> tiff(const ByteKit::ByteSource& source) {
-    Cursor cursor{source};
-    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                                TIFFOpenOptionsFree);
-    if (!options) return std::nullopt;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffQuiet, nullptr);
-    // "m": never memory-map, the callbacks read with pread.
-    const std::unique_ptr<TIFF, void (*)(TIFF*)> file(
-        TIFFClientOpenExt("tiff", "rm", &cursor, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                          tiffUnmap, options.get()),
-        TIFFClose);
+    const TIFFInput input(source);
     std::uint32_t width = 0, height = 0;
-    if (!file || TIFFGetField(file.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
-        TIFFGetField(file.get(), TIFFTAG_IMAGELENGTH, &height) != 1)
+    if (!input.tiff() || TIFFGetField(input.tiff(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        TIFFGetField(input.tiff(), TIFFTAG_IMAGELENGTH, &height) != 1)
         return std::nullopt;
     return capped(width, height);
 }
 
 std::optional<PixelSize> heif(const ByteKit::ByteSource& source) {
-    Cursor cursor{source};
-    heif_reader reader{};
-    reader.reader_api_version = 1;
-    reader.get_position = heifPosition;
-    reader.read = heifRead;
-    reader.seek = heifSeek;
-    reader.wait_for_file_size = heifWait;
-    const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), heif_context_free);
-    if (!context || heif_context_read_from_reader(context.get(), &reader, &cursor, nullptr).code != heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle* primary = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) return std::nullopt;
-    const std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(primary,
-                                                                                      heif_image_handle_release);
+    const HEIFInput input(source);
+    const auto handle = input.primaryImage();
+    if (!handle) return std::nullopt;
     // The stored size: rotations and mirrors are reported through the orientation instead.
     return capped(heif_image_handle_get_ispe_width(handle.get()), heif_image_handle_get_ispe_height(handle.get()));
 }
