@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace SelvoKit {
 namespace {
 
@@ -52,11 +54,13 @@ void to_json(nlohmann::json& json, const Rating& rating) {
 void from_json(const nlohmann::json& json, Rating& rating) {
     if (!json.is_object()) reject(json, "not an object");
     const auto& stars = json.at("stars");
-    // An unsigned value above the signed range would wrap; a float would be truncated.
-    if (!stars.is_number_integer() || (stars.is_number_unsigned() && stars.get<std::uint64_t>() > INT64_MAX))
-        reject(json, "stars is not an integer");
+    // A float would be truncated; integers outside 0 to 5 are clamped (an unsigned one is read as such so
+    // that a value above the signed range cannot wrap).
+    if (!stars.is_number_integer()) reject(json, "stars is not an integer");
     Rating decoded;
-    decoded.stars = stars.get<std::int64_t>();
+    decoded.stars = stars.is_number_unsigned()
+                        ? static_cast<std::int64_t>(std::min<std::uint64_t>(stars.get<std::uint64_t>(), 5))
+                        : std::clamp<std::int64_t>(stars.get<std::int64_t>(), 0, 5);
     decoded.flag = decodeRaw<Rating::Flag>(json, "flag");
     decoded.label = decodeRaw<Rating::Label>(json, "label");
     rating = decoded;

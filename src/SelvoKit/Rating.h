@@ -43,6 +43,7 @@ template <>
 std::optional<Rating::Label> fromRaw<Rating::Label>(std::string_view raw);
 
 // JSON: {"stars": integer, "flag": raw, "label": raw}; reading needs all three and throws on anything else.
+// Stars read are clamped to 0 to 5, so a damaged or foreign file cannot carry a rating no key can give.
 void to_json(nlohmann::json& json, const Rating& rating);
 void from_json(const nlohmann::json& json, Rating& rating);
 

@@ -35,13 +35,12 @@ TEST(Rating, DecodingIsStrict) {
         bool decodes;
     };
     const Case cases[] = {
-        {R"({"label":"","flag":"none","stars":7,"extra":1})", true}, // any order, extra members, stars unclamped
+        {R"({"label":"","flag":"none","stars":7,"extra":1})", true}, // any order, extra members
         {R"({"stars":3,"flag":"pick"})", false},                     // no label
         {R"({"stars":3,"flag":"maybe","label":""})", false},
         {R"({"stars":3,"flag":"pick","label":"Orange"})", false},
         {R"({"stars":2.5,"flag":"pick","label":""})", false},
         {R"({"stars":"3","flag":"pick","label":""})", false},
-        {R"({"stars":18446744073709551615,"flag":"pick","label":""})", false},
         {R"({"stars":3,"flag":1,"label":""})", false},
         {R"([3,"pick",""])", false},
     };
@@ -54,5 +53,14 @@ TEST(Rating, DecodingIsStrict) {
             EXPECT_THROW(json.get<Rating>(), nlohmann::json::exception);
         }
     }
-    EXPECT_EQ(nlohmann::json::parse(R"({"label":"","flag":"none","stars":7})").get<Rating>().stars, 7);
+}
+
+TEST(Rating, StarsReadAreClampedToZeroToFive) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"7", 5}, {"-2", 0}, {"18446744073709551615", 5}, {"-9223372036854775808", 0}, {"3", 3}, {"0", 0}};
+    for (const auto& [stars, expected] : cases) {
+        SCOPED_TRACE(stars);
+        const auto json = nlohmann::json::parse(std::string(R"({"flag":"none","label":"","stars":)") + stars + "}");
+        EXPECT_EQ(json.get<Rating>().stars, expected);
+    }
 }

@@ -1,0 +1,152 @@
+#include "SelvoKit/Catalog.h"
+
+#include "ByteKit/AtomicFile.h"
+#include "ByteKit/FreeName.h"
+#include "HashKit/HashAlgorithm.h"
+#include "SelvoKit/ApplicationSupport.h"
+#include "SelvoKit/StandardPath.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+
+namespace SelvoKit {
+namespace {
+
+constexpr int version = 1;
+// Far above any real catalog; a larger file is not read into memory.
+constexpr std::uintmax_t maxFileBytes = 64 * 1024 * 1024;
+
+std::optional<RatingsMap> decoded(const std::string& text) {
+    try {
+        const auto json = nlohmann::json::parse(text);
+        if (!json.is_object() || !json.at("version").is_number_integer() || !json.at("folder").is_string())
+            return std::nullopt;
+        const auto& ratings = json.at("ratings");
+        if (!ratings.is_object()) return std::nullopt;
+        RatingsMap map;
+        for (const auto& [id, value] : ratings.items()) {
+            const auto rating = value.get<Rating>();
+            if (!rating.isEmpty()) map.emplace(id, rating); // stars clamped to 0 may leave nothing
+        }
+        return map;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string encoded(const std::string& folder, const RatingsMap& ratings) {
+    nlohmann::json members = nlohmann::json::object();
+    for (const auto& [id, rating] : ratings) members[id] = rating;
+    const nlohmann::json record{{"version", version}, {"folder", folder}, {"ratings", members}};
+    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Slashes escaped, as the catalog files have always been written; "/" only ever stands inside strings.
+    std::string escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '/') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::optional<Volume> systemVolume(const std::filesystem::path& folder) {
+    return volumeOf(folder, MountTable::current());
+}
+
+} // namespace
+
+Catalog::Catalog(std::filesystem::path folder_, const std::filesystem::path& storeIn)
+    : folder(std::move(folder_)), file(storeIn / (key(folder) + ".json")) {
+    std::error_code ignored;
+    std::filesystem::create_directories(storeIn, ignored);
+    const auto status = std::filesystem::symlink_status(file, ignored);
+    if (!std::filesystem::exists(status)) return;
+    std::optional<RatingsMap> read;
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ignored) <= maxFileBytes) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in) read = decoded(text);
+    }
+    if (read) {
+        map = std::move(*read);
+    } else {
+        setAside = true;
+    }
+}
+
+std::filesystem::path Catalog::defaultDirectory() {
+    return applicationSupportDirectory() / "Lumivex Selvo" / "Catalogs";
+}
+
+std::string Catalog::key(const std::filesystem::path& folder) { return key(folder, systemVolume); }
+
+std::string Catalog::key(const std::filesystem::path& folder, const VolumeLookup& lookUp) {
+    const std::string path = standardized(folder).string();
+    const auto volume = lookUp(path);
+    std::string volumePart = "local";
+    std::string pathPart = path;
+    // The path is taken relative to the volume only when the volume can be recognised by its UUID: without
+    // one, two volumes would give the same key to their folders of the same relative path.
+    if (volume && volume->uuid) {
+        volumePart = *volume->uuid;
+        const std::string root = volume->root ? volume->root->string() : "/";
+        if (root != "/" && path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/'))
+            pathPart = path.substr(root.size());
+    }
+    const std::string text = volumePart + "|" + pathPart;
+    const std::string digest = HashKit::hash(
+        HashKit::HashAlgorithm::sha256, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return digest.substr(0, 24);
+}
+
+Rating Catalog::operator[](const std::string& id) const {
+    const std::lock_guard guard(lock);
+    const auto found = map.find(id);
+    return found == map.end() ? Rating{} : found->second;
+}
+
+RatingsMap Catalog::ratings() const {
+    const std::lock_guard guard(lock);
+    return map;
+}
+
+std::error_code Catalog::set(const Rating& rating, const std::string& id) {
+    {
+        const std::lock_guard guard(lock);
+        if (rating.isEmpty()) {
+            map.erase(id);
+        } else {
+            map.insert_or_assign(id, rating);
+        }
+    }
+    return save();
+}
+
+std::error_code Catalog::adopt(const RatingsMap& found) {
+    bool added = false;
+    {
+        const std::lock_guard guard(lock);
+        for (const auto& [id, rating] : found) {
+            if (rating.isEmpty() || map.contains(id)) continue;
+            map.emplace(id, rating);
+            added = true;
+        }
+    }
+    return added ? save() : std::error_code();
+}
+
+std::error_code Catalog::save() {
+    const std::lock_guard turn(saving);
+    const std::string text = encoded(folder.string(), ratings());
+    if (setAside) {
+        std::error_code error;
+        ByteKit::renameToFreeName(file, file, error);
+        if (error && error != std::errc::no_such_file_or_directory) return error;
+        setAside = false;
+    }
+    return ByteKit::writeAtomically(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+} // namespace SelvoKit

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SelvoKit/MountTable.h"
+#include "SelvoKit/Rating.h"
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace SelvoKit {
+
+// The ratings of one opened folder, kept in a JSON file of the catalogs directory named by the folder's key,
+// rewritten after every change. Any thread may call it; the map is guarded by a lock that is never held
+// while the file is written. Saves are serialised and each writes the map as it is when its turn comes, so
+// an older state never replaces a newer one on disk.
+class Catalog {
+public:
+    // Answers where a folder lives: its volume's UUID and mount point, or nothing when it cannot tell.
+    using VolumeLookup = std::function<std::optional<Volume>(const std::filesystem::path&)>;
+
+    // Reads the folder's catalog file when there is one. A file that exists but cannot be decoded leaves the
+    // catalog empty and is set aside (renamed beside itself under a free name) before the first save.
+    Catalog(std::filesystem::path folder, const std::filesystem::path& storeIn);
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
+
+    // "Lumivex Selvo/Catalogs" in the application support directory.
+    static std::filesystem::path defaultDirectory();
+
+    // 24 lower-case hexadecimal digits from the folder's volume and its path on that volume, so a card finds
+    // its ratings again under any mount point.
+    static std::string key(const std::filesystem::path& folder);
+    static std::string key(const std::filesystem::path& folder, const VolumeLookup& lookUp);
+
+    const std::filesystem::path folder;
+
+    Rating operator[](const std::string& id) const; // the empty rating for an id without an entry
+    RatingsMap ratings() const;
+
+    // Stores the rating (an empty one removes the entry), then saves; returns the save's error.
+    std::error_code set(const Rating& rating, const std::string& id);
+    // Adds the ratings the catalog has no entry for; saves when anything was added and returns its error.
+    std::error_code adopt(const RatingsMap& found);
+    // Writes the file atomically; returns the error, the map in memory staying as it is.
+    std::error_code save();
+
+private:
+    const std::filesystem::path file;
+    mutable std::mutex lock;    // guards `map`
+    RatingsMap map;
+    std::mutex saving;          // orders the saves; guards `setAside`
+    bool setAside = false;      // the file on disk could not be decoded and must be kept
+};
+
+} // namespace SelvoKit
