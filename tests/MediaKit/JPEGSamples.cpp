@@ -1,0 +1,73 @@
+#include "JPEGSamples.h"
+
+#include "support/Program.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace JPEGSamples {
+namespace {
+
+ByteKit::Bytes contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path written(const TestSupport::TempDir& dir, const char* name, const ByteKit::Bytes& bytes) {
+    return dir.write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+ByteKit::Bytes encoded(const std::vector<std::string>& options, int width, int height, int variant) {
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    ByteKit::Bytes ppm(header.begin(), header.end());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool disc = (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) < 100;
+            ppm.push_back(static_cast<std::uint8_t>(x * 255 / width + variant * 40));
+            ppm.push_back(static_cast<std::uint8_t>(disc ? 230 : y * 255 / height));
+            ppm.push_back(static_cast<std::uint8_t>(((x / 8 + y / 8 + variant) % 2) * 160));
+        }
+    }
+    TestSupport::TempDir dir;
+    const auto input = written(dir, "in.ppm", ppm);
+    const auto output = dir / "out.jpg";
+    std::vector<std::string> arguments{"cjpeg"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-outfile", output.string(), input.string()});
+    const auto result = TestSupport::runProgram(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return contents(output);
+}
+
+ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg) {
+    TestSupport::TempDir dir;
+    const auto input = written(dir, "in.jpg", jpeg);
+    const auto output = dir / "out.pnm";
+    const auto result = TestSupport::runProgram({"djpeg", "-pnm", "-outfile", output.string(), input.string()});
+    // djpeg exits with 2 after warnings about damaged picture data, having written the picture.
+    return result.exitCode == 0 || result.exitCode == 2 ? contents(output) : ByteKit::Bytes{};
+}
+
+std::string djpegTrace(const ByteKit::Bytes& jpeg) {
+    TestSupport::TempDir dir;
+    const auto input = written(dir, "in.jpg", jpeg);
+    const auto result =
+        TestSupport::runProgram({"djpeg", "-verbose", "-verbose", "-outfile", (dir / "out.pnm").string(), input.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.errors;
+}
+
+std::size_t find(const ByteKit::Bytes& jpeg, std::uint8_t marker, std::size_t from) {
+    for (std::size_t at = from; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == marker) return at;
+    }
+    ADD_FAILURE() << "no marker " << int(marker);
+    return jpeg.size();
+}
+
+} // namespace JPEGSamples

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ByteKit/Bytes.h"
+
+#include <string>
+#include <vector>
+
+namespace JPEGSamples {
+
+// A small colour picture (a gradient with a few shapes, varied by `variant`) encoded by cjpeg with the given
+// options ("-progressive", "-restart", "1", ...).
+ByteKit::Bytes encoded(const std::vector<std::string>& options, int width = 64, int height = 48, int variant = 0);
+
+// The picture decoded by djpeg as a binary PPM or PGM (also when djpeg warns about damaged data);
+// empty when djpeg fails.
+ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg);
+
+// djpeg's report of the markers it reads (`djpeg -verbose -verbose`), from its standard error.
+std::string djpegTrace(const ByteKit::Bytes& jpeg);
+
+// The offset of the first `marker` segment (0xFF then `marker`) at or after `from`.
+std::size_t find(const ByteKit::Bytes& jpeg, std::uint8_t marker, std::size_t from = 2);
+
+} // namespace JPEGSamples
