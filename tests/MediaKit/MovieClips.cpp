@@ -1,0 +1,108 @@
+#include "MovieClips.h"
+
+#include "support/Program.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+namespace MovieClips {
+namespace {
+
+TestSupport::TempDir& folder() {
+    static TestSupport::TempDir dir;
+    return dir;
+}
+
+void ffmpeg(std::vector<std::string> arguments, const std::filesystem::path& workingFolder = {}) {
+    arguments.insert(arguments.begin(), {"ffmpeg", "-v", "error", "-y", "-nostdin"});
+    const TestSupport::ProgramResult result = TestSupport::runProgram(arguments, workingFolder);
+    if (result.exitCode != 0) throw std::runtime_error("ffmpeg failed: " + result.errors);
+}
+
+std::vector<std::string> source(const char* seconds) {
+    return {"-f", "lavfi", "-i", std::string("testsrc2=s=160x120:r=25:d=") + seconds,
+            "-f", "lavfi", "-i", std::string("sine=f=440:r=48000:d=") + seconds};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-pix_fmt", "yuv420p"};
+const std::vector<std::string> hevc = {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1",
+                                       "-g", "25", "-pix_fmt", "yuv420p"};
+const std::vector<std::string> aac = {"-c:a", "aac", "-b:a", "64k"};
+const std::vector<std::string> pcm = {"-c:a", "pcm_s16le"};
+
+std::vector<std::string> recipe(const std::string& name) {
+    const std::vector<std::string> both = source("1") + std::vector<std::string>{"-map", "0:v", "-map", "1:a"};
+    if (name == "h264-aac.mp4") return both + h264 + aac;
+    if (name == "h264-nob-aac.mp4") return both + h264 + aac + std::vector<std::string>{"-bf", "0"};
+    if (name == "hevc-aac.mp4") return both + hevc + aac;
+    if (name == "h264-pcm.mov") return both + h264 + pcm;
+    if (name == "hevc-pcm.mov") return both + hevc + pcm;
+    if (name == "rotated.mp4") return both + h264 + aac + std::vector<std::string>{"-metadata:s:v:0", "rotate=90"};
+    if (name == "fragmented.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "frag_keyframe+empty_moov"};
+    if (name == "faststart.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "+faststart"};
+    if (name == "h264.mp4") return source("1") + std::vector<std::string>{"-map", "0:v"} + h264;
+    if (name == "h264-tmcd.mov") return both + h264 + pcm + std::vector<std::string>{"-timecode", "01:00:00:00"};
+    throw std::invalid_argument("no such clip: " + name);
+}
+
+} // namespace
+
+const std::filesystem::path& clip(const std::string& name) {
+    static std::map<std::string, std::filesystem::path> made;
+    if (const auto found = made.find(name); found != made.end()) return found->second;
+    const std::filesystem::path file = folder() / "clips" / name;
+    std::filesystem::create_directories(file.parent_path());
+    ffmpeg(recipe(name) + std::vector<std::string>{file.string()});
+    return made[name] = file;
+}
+
+const std::vector<std::filesystem::path>& chapters(const std::string& kind) {
+    static std::map<std::string, std::vector<std::filesystem::path>> made;
+    if (const auto found = made.find(kind); found != made.end()) return found->second;
+    const std::filesystem::path dir = folder() / ("chapters-" + kind);
+    std::filesystem::create_directories(dir);
+    const std::vector<std::string> cut = {"-force_key_frames", "expr:gte(t,n_forced)", "-f", "segment",
+                                          "-segment_time", "1", "-reset_timestamps", "1", "-segment_start_number", "1"};
+    const std::vector<std::string> both = source("2") + std::vector<std::string>{"-map", "0:v", "-map", "1:a"};
+    std::vector<std::filesystem::path> files;
+    if (kind == "mp4") {
+        ffmpeg(both + h264 + aac + cut + std::vector<std::string>{"-segment_format", "mp4", "GX%02d0042.MP4"}, dir);
+        files = {dir / "GX010042.MP4", dir / "GX020042.MP4"};
+    } else if (kind == "mov") {
+        ffmpeg(both + h264 + pcm + std::vector<std::string>{"-timecode", "01:00:00:00"} + cut +
+                   std::vector<std::string>{"-segment_format", "mov", "C%04d.MOV"},
+               dir);
+        files = {dir / "C0001.MOV", dir / "C0002.MOV"};
+    } else {
+        throw std::invalid_argument("no such chapters: " + kind);
+    }
+    return made[kind] = files;
+}
+
+std::filesystem::path scratch() {
+    static int count = 0;
+    const std::filesystem::path dir = folder() / ("scratch-" + std::to_string(++count));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+ByteKit::Bytes contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+} // namespace MovieClips

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ByteKit/Bytes.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Small test clips made with ffmpeg, each once per test process, in a folder removed at exit.
+namespace MovieClips {
+
+// One second of 160×120 test picture at 25 fps with a sine tone. Names:
+// "h264-aac.mp4" (with B-frames), "h264-nob-aac.mp4", "hevc-aac.mp4", "h264-pcm.mov", "hevc-pcm.mov",
+// "rotated.mp4" (turned 90°), "fragmented.mp4", "faststart.mp4" (index before the media), "h264.mp4" (no sound),
+// "h264-tmcd.mov" (with a timecode track).
+const std::filesystem::path& clip(const std::string& name);
+
+// Two chapters of one two-second recording cut by the segment muxer: GoPro-like "GX010042.MP4" and
+// "GX020042.MP4" ("mp4"), or "C0001.MOV" and "C0002.MOV" with PCM sound and a timecode track ("mov").
+const std::vector<std::filesystem::path>& chapters(const std::string& kind);
+
+// A fresh folder for one test's outputs.
+std::filesystem::path scratch();
+
+ByteKit::Bytes contents(const std::filesystem::path& file);
+void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes);
+
+} // namespace MovieClips

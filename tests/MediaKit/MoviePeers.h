@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What ffmpeg and ffprobe make of a movie file.
+namespace MoviePeers {
+
+struct Stream {
+    std::string type; // "video", "audio", "data"
+    std::string codec; // the sample-entry code
+    int packets = 0;   // counted by reading them
+    double duration = 0;
+    int rotation = 0;
+    std::vector<std::string> hashes; // every packet copied unchanged, as ffmpeg's MD5 of it
+
+    bool operator==(const Stream&) const = default;
+};
+
+// The file's streams in order.
+std::vector<Stream> streams(const std::filesystem::path& file);
+
+// The first stream of a type ("video", "audio", "data"); an empty one of type "none" when there is none.
+Stream first(const std::vector<Stream>& streams, const std::string& type);
+
+// ffmpeg's complaints when decoding the video and sound with errors fatal; empty for a clean file.
+std::string decodingErrors(const std::filesystem::path& file);
+
+} // namespace MoviePeers
