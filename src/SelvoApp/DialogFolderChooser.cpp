@@ -1,0 +1,38 @@
+#include "SelvoApp/DialogFolderChooser.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace SelvoApp {
+
+std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(const Request& request) {
+    QDialog panel;
+    panel.setWindowTitle(request.title);
+    panel.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&panel);
+
+    auto* message = new QLabel(request.message);
+    message->setObjectName("message");
+    message->setWordWrap(true);
+    layout->addWidget(message);
+
+    // The dialog is embedded as a widget, so the message can stand above it.
+    auto* folders = new QFileDialog(&panel, Qt::Widget);
+    folders->setOption(QFileDialog::DontUseNativeDialog);
+    folders->setOption(QFileDialog::ShowDirsOnly);
+    folders->setFileMode(QFileDialog::Directory);
+    folders->setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.startFolder.empty()) folders->setDirectory(QString::fromStdString(request.startFolder.string()));
+    layout->addWidget(folders);
+    QObject::connect(folders, &QFileDialog::accepted, &panel, &QDialog::accept);
+    QObject::connect(folders, &QFileDialog::rejected, &panel, &QDialog::reject);
+
+    if (panel.exec() != QDialog::Accepted) return std::nullopt;
+    const auto chosen = folders->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return std::filesystem::path(chosen.front().toStdString());
+}
+
+} // namespace SelvoApp

@@ -1,0 +1,211 @@
+#include "SelvoApp/SelvoModel.h"
+
+#include "SelvoApp/Delivery.h"
+#include "SelvoApp/MountWatcher.h"
+#include "SelvoApp/Prefetcher.h"
+
+#include <array>
+
+namespace SelvoApp {
+
+using SelvoKit::Rating;
+using SelvoKit::Shot;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> filterRaws{"All", "Picks", "Unrated", "Rejects", "AI Picks"};
+
+// A user default that is a stored Boolean, else true.
+bool storedBooleanOrTrue(const UserDefaults& defaults, std::string_view key) {
+    const auto value = defaults.object(key);
+    return value && value->boolean() ? *value->boolean() : true;
+}
+
+std::string photos(std::size_t count) { return std::to_string(count) + (count == 1 ? " photo" : " photos"); }
+
+} // namespace
+
+std::string_view toRaw(SelvoModel::Filter filter) { return filterRaws[static_cast<std::size_t>(filter)]; }
+
+template <>
+std::optional<SelvoModel::Filter> fromRaw<SelvoModel::Filter>(std::string_view raw) {
+    for (const auto filter : SelvoModel::allFilters) {
+        if (toRaw(filter) == raw) return filter;
+    }
+    return std::nullopt;
+}
+
+SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      autoAdvance_(storedBooleanOrTrue(*services_.defaults, "AutoAdvance")),
+      showChecks_(storedBooleanOrTrue(*services_.defaults, "ShowChecks")),
+      previews_(std::make_shared<SelvoKit::PreviewLoader>(previewCostLimit)),
+      delivery_(std::make_shared<Delivery>(*this)),
+      prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)) {
+    if (services_.mountWatcher) {
+        connect(services_.mountWatcher.get(), &MountWatcher::mountsChanged, this, [this] {
+            emit recentFoldersChanged();
+            published();
+        });
+    }
+}
+
+SelvoModel::~SelvoModel() { delivery_->modelGone(); }
+
+// Raises the coalesced change signal once, after the current event-loop turn.
+void SelvoModel::published() {
+    if (changePending_) return;
+    changePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changePending_ = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void SelvoModel::setShots(Shots shots) { assign(shots_, std::move(shots), &SelvoModel::shotsChanged); }
+
+void SelvoModel::setRatings(SelvoKit::RatingsMap ratings) {
+    assign(ratings_, std::move(ratings), &SelvoModel::ratingsChanged);
+}
+
+void SelvoModel::setFilter(Filter filter) {
+    assign(filter_, filter, &SelvoModel::filterChanged);
+    keepSelectionVisible();
+}
+
+void SelvoModel::setMinimumStars(int stars) {
+    assign(minimumStars_, stars, &SelvoModel::minimumStarsChanged);
+    keepSelectionVisible();
+}
+
+void SelvoModel::setMode(Mode mode) { assign(mode_, mode, &SelvoModel::modeChanged); }
+
+void SelvoModel::setSelection(OptionalShotID selection) {
+    assign(selection_, std::move(selection), &SelvoModel::selectionChanged);
+}
+
+void SelvoModel::setZoomed(bool zoomed) { assign(zoomed_, zoomed, &SelvoModel::zoomedChanged); }
+
+void SelvoModel::setZoomAnchor(QPointF anchor) { assign(zoomAnchor_, anchor, &SelvoModel::zoomAnchorChanged); }
+
+void SelvoModel::setShowHandoff(bool show) { assign(showHandoff_, show, &SelvoModel::showHandoffChanged); }
+
+void SelvoModel::setShowAskAI(bool show) { assign(showAskAI_, show, &SelvoModel::showAskAIChanged); }
+
+void SelvoModel::setBursts(BurstNumbers bursts) { assign(bursts_, std::move(bursts), &SelvoModel::burstsChanged); }
+
+void SelvoModel::setAutoAdvance(bool on) {
+    assign(autoAdvance_, on, &SelvoModel::autoAdvanceChanged);
+    services_.defaults->set("AutoAdvance", on);
+}
+
+void SelvoModel::setShowChecks(bool on) {
+    assign(showChecks_, on, &SelvoModel::showChecksChanged);
+    services_.defaults->set("ShowChecks", on);
+}
+
+std::string SelvoModel::stepStatus() const {
+    if (!folder_)
+        return "Open a folder of photos or a card. Selvo only reads them; ratings are kept separately until you "
+               "hand off.";
+    if (catalogWarning_) return *catalogWarning_;
+    if (shots_.empty()) return loading_ ? "Looking for photos…" : "No photos in this folder.";
+    if (loading_)
+        return "Reading " + photos(shots_.size()) + "… " + std::to_string(detailsRead_) +
+               " done. You can start picking now.";
+    if (checking_)
+        return "Checking sharpness and eyes on this computer… " + std::to_string(checked_) + " of " +
+               std::to_string(shots_.size()) + ". You can keep picking.";
+    const auto tally = counts();
+    if (tally.picks + tally.rejects + tally.rated == 0)
+        return "Pick with P, reject with X, rate with 1–5. Arrow keys move; Return switches between grid and single "
+               "photo.";
+    return std::to_string(tally.picks) + " picked, " + std::to_string(tally.rejects) + " rejected, " +
+           std::to_string(tally.rated) + " rated, out of " + std::to_string(tally.total) +
+           ". Hand off when you're done.";
+}
+
+Shots SelvoModel::visibleShots() const {
+    Shots visible;
+    for (const auto& shot : shots_) {
+        const auto r = rating(shot.id);
+        const bool enoughStars = r.stars >= minimumStars_;
+        bool shown = false;
+        switch (filter_) {
+        case Filter::all:
+            shown = r.flag == Rating::Flag::reject ? minimumStars_ == 0 : enoughStars;
+            break;
+        case Filter::picks:
+            shown = r.flag == Rating::Flag::pick && enoughStars;
+            break;
+        case Filter::unrated:
+            shown = r.stars == 0 && r.flag == Rating::Flag::none && minimumStars_ == 0;
+            break;
+        case Filter::rejects:
+            shown = r.flag == Rating::Flag::reject && enoughStars;
+            break;
+        case Filter::ai:
+            shown = aiPicks_.contains(shot.id) && enoughStars;
+            break;
+        }
+        if (shown) visible.push_back(shot);
+    }
+    return visible;
+}
+
+std::optional<Shot> SelvoModel::selectedShot() const {
+    if (!selection_) return std::nullopt;
+    for (const auto& shot : shots_) {
+        if (shot.id == *selection_) return shot;
+    }
+    return std::nullopt;
+}
+
+SelvoModel::Counts SelvoModel::counts() const {
+    Counts tally;
+    tally.total = static_cast<int>(shots_.size());
+    for (const auto& shot : shots_) {
+        const auto r = rating(shot.id);
+        tally.picks += r.flag == Rating::Flag::pick;
+        tally.rejects += r.flag == Rating::Flag::reject;
+        tally.rated += r.stars >= 1;
+    }
+    return tally;
+}
+
+Rating SelvoModel::rating(std::string_view id) const {
+    const auto found = ratings_.find(std::string(id));
+    return found == ratings_.end() ? Rating{} : found->second;
+}
+
+std::vector<std::vector<std::string>> SelvoModel::burstGroups() const {
+    std::map<int, std::vector<std::string>> groups;
+    for (const auto& shot : shots_) {
+        if (const auto found = bursts_.find(shot.id); found != bursts_.end()) groups[found->second].push_back(shot.id);
+    }
+    std::vector<std::vector<std::string>> ordered;
+    for (auto& [number, ids] : groups) ordered.push_back(std::move(ids));
+    return ordered;
+}
+
+ShotIDs SelvoModel::restOfBursts() const {
+    ShotIDs rest;
+    for (const auto& group : burstGroups()) {
+        for (const auto& id : group) {
+            if (!bestOfBurst_.contains(id)) rest.insert(id);
+        }
+    }
+    return rest;
+}
+
+std::size_t SelvoModel::count(const ShotIDs& unflaggedIn) const {
+    std::size_t unflagged = 0;
+    for (const auto& id : unflaggedIn) unflagged += rating(id).flag == Rating::Flag::none;
+    return unflagged;
+}
+
+} // namespace SelvoApp

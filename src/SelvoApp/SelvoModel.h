@@ -1,0 +1,285 @@
+#pragma once
+
+#include "SelvoApp/RatingChanges.h"
+#include "SelvoApp/RecentFolder.h"
+#include "SelvoApp/SelvoServices.h"
+
+#include "SelvoKit/PreviewLoader.h"
+#include "SelvoKit/Rating.h"
+#include "SelvoKit/Shot.h"
+
+#include <QObject>
+#include <QPointF>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace SelvoKit {
+class Catalog;
+}
+
+namespace SelvoApp {
+
+class Delivery;
+class Prefetcher;
+
+using ShotIDs = std::unordered_set<std::string>;
+using BurstNumbers = std::unordered_map<std::string, int>; // shot id → 1-based burst number
+using AIPicks = std::unordered_map<std::string, std::string>; // shot id → reason
+using OptionalFolder = std::optional<std::filesystem::path>;
+using OptionalShotID = std::optional<std::string>;
+using OptionalText = std::optional<std::string>;
+using Shots = std::vector<SelvoKit::Shot>;
+
+// The one piece of shared mutable state of the application: the open folder, its shots and ratings with their
+// undo stack, the filter, mode, selection and zoom, the checks' results and the AI picks. Lives on the GUI thread;
+// every published field has a change signal, and `changed()` follows any of them once per event-loop turn.
+// Views read fields, assign them and call operations; background work hands its results back to the GUI thread
+// and they are dropped when a folder was opened or closed meanwhile.
+class SelvoModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(OptionalFolder folder READ folder NOTIFY folderChanged)
+    Q_PROPERTY(Shots shots READ shots WRITE setShots NOTIFY shotsChanged)
+    Q_PROPERTY(SelvoKit::RatingsMap ratings READ ratings WRITE setRatings NOTIFY ratingsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int detailsRead READ detailsRead NOTIFY detailsReadChanged)
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(int minimumStars READ minimumStars WRITE setMinimumStars NOTIFY minimumStarsChanged)
+    Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(OptionalShotID selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(bool zoomed READ zoomed WRITE setZoomed NOTIFY zoomedChanged)
+    Q_PROPERTY(QPointF zoomAnchor READ zoomAnchor WRITE setZoomAnchor NOTIFY zoomAnchorChanged)
+    Q_PROPERTY(bool showHandoff READ showHandoff WRITE setShowHandoff NOTIFY showHandoffChanged)
+    Q_PROPERTY(bool showAskAI READ showAskAI WRITE setShowAskAI NOTIFY showAskAIChanged)
+    Q_PROPERTY(AIPicks aiPicks READ aiPicks NOTIFY aiPicksChanged)
+    Q_PROPERTY(BurstNumbers bursts READ bursts WRITE setBursts NOTIFY burstsChanged)
+    Q_PROPERTY(bool autoAdvance READ autoAdvance WRITE setAutoAdvance NOTIFY autoAdvanceChanged)
+    Q_PROPERTY(ShotIDs soft READ soft NOTIFY softChanged)
+    Q_PROPERTY(ShotIDs bestOfBurst READ bestOfBurst NOTIFY bestOfBurstChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(int checked READ checked NOTIFY checkedChanged)
+    Q_PROPERTY(bool showChecks READ showChecks WRITE setShowChecks NOTIFY showChecksChanged)
+    Q_PROPERTY(OptionalText catalogWarning READ catalogWarning NOTIFY catalogWarningChanged)
+
+public:
+    // Which shots the browser shows; raw values "All", "Picks", "Unrated", "Rejects", "AI Picks".
+    enum class Filter { all, picks, unrated, rejects, ai };
+    Q_ENUM(Filter)
+    static constexpr Filter allFilters[] = {Filter::all, Filter::picks, Filter::unrated, Filter::rejects, Filter::ai};
+
+    enum class Mode { grid, loupe };
+    Q_ENUM(Mode)
+
+    // For every shot one command changed, the rating it had before (the empty rating when it had none).
+    using UndoEntry = SelvoKit::RatingsMap;
+
+    struct Counts {
+        int total = 0;
+        int picks = 0;
+        int rejects = 0;
+        int rated = 0; // one star or more
+        bool operator==(const Counts&) const = default;
+    };
+
+    // One pick of an AI answer.
+    struct ShotReason {
+        std::string shotID;
+        std::string reason;
+    };
+
+    // Cost limit of the preview cache, in bytes.
+    static constexpr std::size_t previewCostLimit = 1'500'000'000;
+
+    explicit SelvoModel(SelvoServices services = SelvoServices::standard({}), QObject* parent = nullptr);
+    ~SelvoModel() override;
+
+    const SelvoServices& services() const { return services_; }
+
+    // Published fields.
+    const OptionalFolder& folder() const { return folder_; }
+    const Shots& shots() const { return shots_; }
+    void setShots(Shots shots);
+    const SelvoKit::RatingsMap& ratings() const { return ratings_; }
+    void setRatings(SelvoKit::RatingsMap ratings);
+    bool loading() const { return loading_; }
+    int detailsRead() const { return detailsRead_; }
+    Filter filter() const { return filter_; }
+    void setFilter(Filter filter);       // then keeps the selection visible
+    int minimumStars() const { return minimumStars_; }
+    void setMinimumStars(int stars);     // then keeps the selection visible
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode);
+    const OptionalShotID& selection() const { return selection_; }
+    void setSelection(OptionalShotID selection);
+    bool zoomed() const { return zoomed_; }
+    void setZoomed(bool zoomed);
+    QPointF zoomAnchor() const { return zoomAnchor_; } // unit coordinates of the picture
+    void setZoomAnchor(QPointF anchor);
+    bool showHandoff() const { return showHandoff_; }
+    void setShowHandoff(bool show);
+    bool showAskAI() const { return showAskAI_; }
+    void setShowAskAI(bool show);
+    const AIPicks& aiPicks() const { return aiPicks_; }
+    const BurstNumbers& bursts() const { return bursts_; }
+    void setBursts(BurstNumbers bursts);
+    bool autoAdvance() const { return autoAdvance_; }
+    void setAutoAdvance(bool on);        // kept in the user default "AutoAdvance"
+    const ShotIDs& soft() const { return soft_; }
+    const ShotIDs& bestOfBurst() const { return bestOfBurst_; }
+    bool checking() const { return checking_; }
+    int checked() const { return checked_; }
+    bool showChecks() const { return showChecks_; }
+    void setShowChecks(bool on);         // kept in the user default "ShowChecks"
+    // Why the last catalog save failed; cleared by the next save that succeeds.
+    const OptionalText& catalogWarning() const { return catalogWarning_; }
+
+    // Plain state.
+    const std::vector<UndoEntry>& undoStack() const { return undoStack_; }
+    SelvoKit::PreviewLoader& previews() const { return *previews_; }
+    const std::shared_ptr<SelvoKit::Catalog>& catalog() const { return catalog_; }
+    int openGeneration() const { return openGeneration_; }
+    const OptionalFolder& accessed() const { return accessed_; }
+
+    // Derived views, computed afresh on every read.
+    int step() const { return folder_ ? 1 : 0; }
+    std::string stepStatus() const;
+    Shots visibleShots() const;
+    std::optional<SelvoKit::Shot> selectedShot() const;
+    Counts counts() const;
+    SelvoKit::Rating rating(std::string_view id) const;
+    std::vector<RecentFolder> recentFolders() const;
+    std::vector<std::vector<std::string>> burstGroups() const;
+    ShotIDs restOfBursts() const;
+    std::size_t count(const ShotIDs& unflaggedIn) const;
+
+    // Selection and ratings.
+    void move(int offset);
+    void update(const RatingChange& change, bool advance);
+    void setStars(int stars);
+    void setLabel(SelvoKit::Rating::Label label);
+    void unflag();
+    void pick();
+    void reject();
+    void undo();
+
+    // Folders.
+    void open(const std::filesystem::path& folder);
+    void close();
+
+    // Bulk commands: each changes only unflagged shots, as one undo entry.
+    void rejectSoft();
+    void pickBestOfBursts();
+    void rejectRestOfBursts();
+    void pickAIPicks();
+    void setAIPicks(const std::vector<ShotReason>& picks);
+
+    // Long side in pixels of the single-photo view's previews: the main screen's longer side in device pixels,
+    // at most 3840; 2560 without a screen.
+    static int screenPixels();
+    static int screenPixels(double longerSidePoints, double scale);
+
+signals:
+    void changed();
+    void folderChanged();
+    void shotsChanged();
+    void ratingsChanged();
+    void loadingChanged();
+    void detailsReadChanged();
+    void filterChanged();
+    void minimumStarsChanged();
+    void modeChanged();
+    void selectionChanged();
+    void zoomedChanged();
+    void zoomAnchorChanged();
+    void showHandoffChanged();
+    void showAskAIChanged();
+    void aiPicksChanged();
+    void burstsChanged();
+    void autoAdvanceChanged();
+    void softChanged();
+    void bestOfBurstChanged();
+    void checkingChanged();
+    void checkedChanged();
+    void showChecksChanged();
+    void catalogWarningChanged();
+    void undoStackChanged();
+    // The recent folders read differently: a folder was remembered, or a volume was mounted or unmounted.
+    void recentFoldersChanged();
+
+private:
+    void published();
+    void keepSelectionVisible();
+    void select(std::size_t index, const Shots& visible);
+    void store(const std::string& id, const SelvoKit::Rating& rating);
+    bool ratingsAccepted() const;
+    void bulk(const ShotIDs& ids, const RatingChange& change);
+    void pushUndo(UndoEntry entry);
+    void holdAccess(const std::filesystem::path& folder);
+    void remember(const std::filesystem::path& folder);
+    void prefetch(std::size_t index, const Shots& shots);
+    template <class Value>
+    void assign(Value& field, Value value, void (SelvoModel::*signal)());
+
+    SelvoServices services_;
+
+    OptionalFolder folder_;
+    Shots shots_;
+    SelvoKit::RatingsMap ratings_;
+    bool loading_ = false;
+    int detailsRead_ = 0;
+    Filter filter_ = Filter::all;
+    int minimumStars_ = 0;
+    Mode mode_ = Mode::grid;
+    OptionalShotID selection_;
+    bool zoomed_ = false;
+    QPointF zoomAnchor_{0.5, 0.5};
+    bool showHandoff_ = false;
+    bool showAskAI_ = false;
+    AIPicks aiPicks_;
+    BurstNumbers bursts_;
+    bool autoAdvance_ = true;
+    ShotIDs soft_;
+    ShotIDs bestOfBurst_;
+    bool checking_ = false;
+    int checked_ = 0;
+    bool showChecks_ = true;
+    OptionalText catalogWarning_;
+
+    std::vector<UndoEntry> undoStack_;
+    std::shared_ptr<SelvoKit::PreviewLoader> previews_;
+    std::shared_ptr<SelvoKit::Catalog> catalog_;
+    int openGeneration_ = 0;
+    OptionalFolder accessed_;
+    // True from an open until its scan publishes the folder's shots: rating changes wait for them.
+    bool awaitingShots_ = false;
+    bool changePending_ = false;
+
+    std::shared_ptr<Delivery> delivery_;
+    std::unique_ptr<Prefetcher> prefetcher_;
+};
+
+// Sets a published field and signals when the value changed.
+template <class Value>
+void SelvoModel::assign(Value& field, Value value, void (SelvoModel::*signal)()) {
+    if (field == value) return;
+    field = std::move(value);
+    emit(this->*signal)();
+    published();
+}
+
+// Raw values of the filter: exact, case-sensitive.
+std::string_view toRaw(SelvoModel::Filter filter);
+template <class Enumeration>
+std::optional<Enumeration> fromRaw(std::string_view raw);
+template <>
+std::optional<SelvoModel::Filter> fromRaw<SelvoModel::Filter>(std::string_view raw);
+
+} // namespace SelvoApp

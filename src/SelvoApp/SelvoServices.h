@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SelvoApp/FolderChooser.h"
+#include "SelvoApp/Scheduler.h"
+#include "SelvoApp/TaskRunner.h"
+#include "SelvoApp/UserDefaults.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace SelvoApp {
+
+class MountWatcher;
+
+// What the model works with, injected so a test can control each piece.
+struct SelvoServices {
+    std::shared_ptr<UserDefaults> defaults;
+    std::filesystem::path catalogDirectory; // rating catalogs and checks files
+    std::shared_ptr<FolderChooser> folderChooser;
+    std::shared_ptr<Scheduler> scheduler;
+    std::shared_ptr<TaskRunner> tasks;
+    std::shared_ptr<MountWatcher> mountWatcher; // may be null: no mount signals
+    bool sandboxed = false;
+
+    // The application's own: defaults in the user's config folder with `arguments` (the command line, program
+    // name first) on top, the standard catalogs directory, Qt dialogs and timers, thread pools, the process's
+    // mount table, and the sandbox state of the process.
+    static SelvoServices standard(const std::vector<std::string>& arguments);
+};
+
+} // namespace SelvoApp

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SelvoApp/TaskRunner.h"
+
+#include <QThreadPool>
+
+namespace SelvoApp {
+
+// The standard task runner: detached tasks at normal or low priority, the concurrent loop over all cores, the
+// checks' workers on a pool of exactly 4 low-priority threads, and the prefetch on 2 threads of the lowest
+// priority. Destroying the runner waits for the work it was given.
+class ThreadPoolTaskRunner final : public TaskRunner {
+public:
+    static constexpr int checkWorkerThreads = 4;
+    static constexpr int prefetchThreads = 2;
+
+    ThreadPoolTaskRunner();
+
+    void detach(Priority priority, std::function<void()> task) override;
+    void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) override;
+    void runWorkers(std::size_t workers, const std::function<void()>& worker) override;
+    void prefetch(std::function<void()> job) override;
+
+private:
+    // Declared first so they outlive the detached tasks that use them.
+    QThreadPool loopPool;
+    QThreadPool workerPool;
+    QThreadPool prefetchPool;
+    QThreadPool userInitiatedPool;
+    QThreadPool utilityPool;
+};
+
+} // namespace SelvoApp

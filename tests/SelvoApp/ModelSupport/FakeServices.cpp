@@ -1,0 +1,78 @@
+#include "ModelSupport/FakeServices.h"
+
+#include <algorithm>
+
+namespace ModelSupport {
+
+void SteppedTaskRunner::detach(Priority priority, std::function<void()> task) {
+    startedPriorities.push_back(priority);
+    tasks.push_back(std::move(task));
+}
+
+void SteppedTaskRunner::concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+}
+
+void SteppedTaskRunner::runWorkers(std::size_t workers, const std::function<void()>& worker) {
+    workerCount = workers;
+    for (std::size_t i = 0; i < workers; ++i) worker();
+}
+
+void SteppedTaskRunner::prefetch(std::function<void()> job) { prefetches.push_back(std::move(job)); }
+
+bool SteppedTaskRunner::runNext() {
+    if (tasks.empty()) return false;
+    auto task = std::move(tasks.front());
+    tasks.pop_front();
+    task();
+    return true;
+}
+
+void SteppedTaskRunner::runAll() {
+    while (runNext()) {
+    }
+}
+
+void SteppedTaskRunner::runPrefetches() {
+    while (!prefetches.empty()) {
+        auto job = std::move(prefetches.front());
+        prefetches.pop_front();
+        job();
+    }
+}
+
+void FakeScheduler::after(std::chrono::milliseconds delay, std::function<void()> action) {
+    scheduled.push_back({now + delay, std::move(action)});
+}
+
+void FakeScheduler::advance(std::chrono::milliseconds by) {
+    const auto until = now + by;
+    for (;;) {
+        const auto next = std::min_element(scheduled.begin(), scheduled.end(),
+                                           [](const auto& a, const auto& b) { return a.due < b.due; });
+        if (next == scheduled.end() || next->due > until) break;
+        now = next->due;
+        auto action = std::move(next->action);
+        scheduled.erase(next);
+        action();
+    }
+    now = until;
+}
+
+std::optional<std::filesystem::path> FakeFolderChooser::chooseFolder(const Request& request) {
+    requests.push_back(request);
+    return answer;
+}
+
+FakeServices::FakeServices(const std::filesystem::path& catalogs, const std::vector<std::string>& arguments)
+    : services{
+          .defaults = std::make_shared<SelvoApp::UserDefaults>(arguments),
+          .catalogDirectory = catalogs,
+          .folderChooser = chooser,
+          .scheduler = scheduler,
+          .tasks = tasks,
+          .mountWatcher = nullptr,
+          .sandboxed = false,
+      } {}
+
+} // namespace ModelSupport
