@@ -5,6 +5,13 @@ if(SELVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer coverage for every library; the harnesses link the fuzzer's own main.
+if(SELVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Warnings for our own code only (third-party headers come in as SYSTEM).
 function(selvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
