@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace SelvoKit {
 
@@ -18,6 +20,9 @@ struct Assessment {
 
     bool operator==(const Assessment&) const = default;
 };
+
+// Shot id → result of its checks.
+using AssessmentMap = std::unordered_map<std::string, Assessment>;
 
 // JSON: {"sharpness": number, "faces": integer, "eyesClosed": integer, "faceQuality": number}, "faceQuality"
 // only when present (null reads as absent). Numbers that are not finite are written as 0 (sharpness) or left out (face quality), so

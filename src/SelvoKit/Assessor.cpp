@@ -45,7 +45,7 @@ double sharpness(const Image& image) {
     return laplacianSharpness(greyImage(image, greyWidth, greyHeight));
 }
 
-std::unordered_set<std::string> soft(const Results& results, double fraction) {
+std::unordered_set<std::string> soft(const AssessmentMap& results, double fraction) {
     if (results.size() < 5) return {};
     std::vector<double> values;
     values.reserve(results.size());
@@ -61,7 +61,7 @@ std::unordered_set<std::string> soft(const Results& results, double fraction) {
 }
 
 std::unordered_set<std::string> bestOfBursts(const std::vector<std::vector<std::string>>& groups,
-                                             const Results& results) {
+                                             const AssessmentMap& results) {
     const auto better = [](const Assessment& candidate, const Assessment& best) {
         const bool candidateBlinks = candidate.eyesClosed > 0;
         if (candidateBlinks != (best.eyesClosed > 0)) return !candidateBlinks;

@@ -28,8 +28,6 @@ inline constexpr double closedOutlineOpenness = 0.12;
 // Gives a larger preview of the same photo, or nothing; called on the caller's thread.
 using LargerPreview = std::function<std::optional<ShotPreview>()>;
 
-using Results = std::unordered_map<std::string, Assessment>;
-
 // The checks of one photo: `image` with the EXIF `orientation` still to apply, `larger` (may be empty) asked
 // only when a face is found. The first form uses a face detector of the calling thread's own.
 Assessment assess(const Image& image, int orientation, const LargerPreview& larger);
@@ -40,12 +38,12 @@ Assessment assess(const Image& image, int orientation, const LargerPreview& larg
 double sharpness(const Image& image);
 
 // Ids whose sharpness is below `fraction` of the median; none with fewer than 5 results.
-std::unordered_set<std::string> soft(const Results& results, double fraction);
+std::unordered_set<std::string> soft(const AssessmentMap& results, double fraction);
 
 // The best frame of each burst (ids in time order): open eyes first, then clearly better face quality, then
 // sharpness; ties go to the earlier frame. A burst with an unchecked frame gives nothing.
 std::unordered_set<std::string> bestOfBursts(const std::vector<std::vector<std::string>>& groups,
-                                             const Results& results);
+                                             const AssessmentMap& results);
 
 // The face and eye test: fills in faces, eyesClosed and faceQuality of `assessment`.
 void faces(const Image& image, int orientation, const LargerPreview& larger, FaceDetector& detector,

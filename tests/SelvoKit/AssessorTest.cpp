@@ -55,13 +55,13 @@ TEST(AssessorSharpness, TinyPicturesAreMeasuredWithoutFailing) {
 TEST(AssessorSoft, NamesPhotosFarBelowTheMedian) {
     // Photo i is named "p<i>".
     const auto results = [](std::initializer_list<double> values) {
-        Assessor::Results results;
+        AssessmentMap results;
         for (double value : values) results["p" + std::to_string(results.size())].sharpness = value;
         return results;
     };
     using Ids = std::unordered_set<std::string>;
     struct Case {
-        Assessor::Results results;
+        AssessmentMap results;
         double fraction;
         Ids soft;
     };
@@ -102,7 +102,7 @@ TEST(AssessorBestOfBursts, PrefersOpenEyesThenQualityThenSharpness) {
                   std::unordered_set<std::string>{c.best});
     }
 
-    const Assessor::Results results{{"a", result(1, 0, {})}, {"b", result(3, 0, {})}, {"c", result(2, 0, {})},
+    const AssessmentMap results{{"a", result(1, 0, {})}, {"b", result(3, 0, {})}, {"c", result(2, 0, {})},
                                      {"d", result(5, 0, {})}};
     EXPECT_EQ(Assessor::bestOfBursts({{"a", "b", "c"}, {}, {"d", "unchecked"}, {"d"}}, results),
               (std::unordered_set<std::string>{"b", "d"}));
