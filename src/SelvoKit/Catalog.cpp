@@ -1,22 +1,16 @@
 #include "SelvoKit/Catalog.h"
 
-#include "ByteKit/AtomicFile.h"
-#include "ByteKit/FreeName.h"
 #include "HashKit/HashAlgorithm.h"
 #include "SelvoKit/ApplicationSupport.h"
 #include "SelvoKit/StandardPath.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
 
 namespace SelvoKit {
 namespace {
 
 constexpr int version = 1;
-// Far above any real catalog; a larger file is not read into memory.
-constexpr std::uintmax_t maxFileBytes = 64 * 1024 * 1024;
 
 std::optional<RatingsMap> decoded(const std::string& text) {
     try {
@@ -61,18 +55,12 @@ Catalog::Catalog(std::filesystem::path folder_, const std::filesystem::path& sto
     : folder(std::move(folder_)), file(storeIn / (key(folder) + ".json")) {
     std::error_code ignored;
     std::filesystem::create_directories(storeIn, ignored);
-    const auto status = std::filesystem::symlink_status(file, ignored);
-    if (!std::filesystem::exists(status)) return;
-    std::optional<RatingsMap> read;
-    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ignored) <= maxFileBytes) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in) read = decoded(text);
-    }
-    if (read) {
+    const auto text = file.read();
+    if (!text) return;
+    if (auto read = decoded(*text)) {
         map = std::move(*read);
     } else {
-        setAside = true;
+        file.keepAside();
     }
 }
 
@@ -138,15 +126,7 @@ std::error_code Catalog::adopt(const RatingsMap& found) {
 }
 
 std::error_code Catalog::save() {
-    const std::lock_guard turn(saving);
-    const std::string text = encoded(folder.string(), ratings());
-    if (setAside) {
-        std::error_code error;
-        ByteKit::renameToFreeName(file, file, error);
-        if (error && error != std::errc::no_such_file_or_directory) return error;
-        setAside = false;
-    }
-    return ByteKit::writeAtomically(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return file.write([this] { return encoded(folder.string(), ratings()); });
 }
 
 } // namespace SelvoKit

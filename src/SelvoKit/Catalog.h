@@ -2,6 +2,7 @@
 
 #include "SelvoKit/MountTable.h"
 #include "SelvoKit/Rating.h"
+#include "SelvoKit/StoreFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,11 +48,9 @@ public:
     std::error_code save();
 
 private:
-    const std::filesystem::path file;
+    StoreFile file;
     mutable std::mutex lock;    // guards `map`
     RatingsMap map;
-    std::mutex saving;          // orders the saves; guards `setAside`
-    bool setAside = false;      // the file on disk could not be decoded and must be kept
 };
 
 } // namespace SelvoKit
