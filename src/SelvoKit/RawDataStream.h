@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteKit/ByteSource.h"
+#include "SelvoKit/WindowedReader.h"
 
 #include <libraw.h>
 
@@ -17,32 +18,23 @@ class RawDataStream final : public LibRaw_abstract_datastream {
 public:
     explicit RawDataStream(const ByteKit::ByteSource& source);
 
-    bool failed() const { return readFailed; }
+    bool failed() const { return reader.failed(); }
 
     int valid() override { return 1; }
     int read(void* buffer, size_t size, size_t count) override;
     int seek(INT64 offset, int whence) override;
-    INT64 tell() override { return static_cast<INT64>(position); }
-    INT64 size() override { return static_cast<INT64>(length); }
+    INT64 tell() override { return static_cast<INT64>(reader.position()); }
+    INT64 size() override { return static_cast<INT64>(reader.size()); }
     int get_char() override;
     char* gets(char* text, int capacity) override;
     int scanf_one(const char* format, void* value) override;
-    int eof() override { return position >= length ? 1 : 0; }
+    int eof() override { return reader.position() >= reader.size() ? 1 : 0; }
     void* make_jas_stream() override { return nullptr; }
     int lock() override;
     void unlock() override;
 
 private:
-    // Copies up to `count` bytes at the current position, advancing it; returns how many were copied.
-    std::size_t copyOut(std::uint8_t* target, std::size_t count);
-    bool loadWindowAt(std::uint64_t offset);
-
-    const ByteKit::ByteSource& source;
-    const std::uint64_t length;
-    std::uint64_t position = 0;
-    ByteKit::Bytes window;
-    std::uint64_t windowStart = 0;
-    bool readFailed = false;
+    WindowedReader reader;
     std::mutex access;
 };
 
