@@ -1,5 +1,7 @@
 #include "SelvoApp/FolderAccess.h"
 
+#include "SelvoApp/Bookmarks.h"
+
 #include <cstdlib>
 
 namespace SelvoApp::FolderAccess {
@@ -10,6 +12,13 @@ bool isSandboxed() {
 }
 
 bool sandboxedEnvironment() { return std::getenv("APP_SANDBOX_CONTAINER_ID") != nullptr; }
+
+std::optional<ResolvedBookmark> resolve(const ByteKit::Bytes& bookmark, const Volumes& volumes) {
+    const auto resolved = Bookmarks::resolve(bookmark, volumes);
+    if (!resolved) return std::nullopt;
+    if (!resolved->stale) return ResolvedBookmark{resolved->url, std::nullopt};
+    return ResolvedBookmark{resolved->url, Bookmarks::create(resolved->url, volumes)};
+}
 
 std::optional<std::filesystem::path> askForFolder(const std::filesystem::path& containing, FolderChooser& chooser) {
     const auto name = QString::fromStdString(containing.filename().string());

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -223,6 +224,11 @@ private:
     void bulk(const ShotIDs& ids, const RatingChange& change);
     void pushUndo(UndoEntry entry);
     void holdAccess(const std::filesystem::path& folder);
+    std::shared_ptr<SelvoKit::Catalog> catalogFor(const std::filesystem::path& folder);
+    void publishShots(Shots shots, SelvoKit::RatingsMap ratings);
+    void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
+    void applyDemoRatings();
+    void noteCatalogSave(std::error_code error);
     void remember(const std::filesystem::path& folder);
     void prefetch(std::size_t index, const Shots& shots);
     template <class Value>
@@ -256,6 +262,8 @@ private:
     std::vector<UndoEntry> undoStack_;
     std::shared_ptr<SelvoKit::PreviewLoader> previews_;
     std::shared_ptr<SelvoKit::Catalog> catalog_;
+    // Catalog key → the one catalog object of that file while anything still holds it.
+    std::unordered_map<std::string, std::weak_ptr<SelvoKit::Catalog>> catalogs_;
     int openGeneration_ = 0;
     OptionalFolder accessed_;
     // True from an open until its scan publishes the folder's shots: rating changes wait for them.

@@ -1,18 +1,55 @@
 // Opening and closing folders, holding access to them, and prefetching previews around the selection.
 #include "SelvoApp/SelvoModel.h"
 
+#include "SelvoApp/Delivery.h"
+#include "SelvoApp/FolderScan.h"
 #include "SelvoApp/Prefetcher.h"
+
+#include "SelvoKit/Catalog.h"
+#include "SelvoKit/ShotScanner.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace SelvoApp {
 
-void SelvoModel::open(const std::filesystem::path& folder) {
-    ++openGeneration_;
+using SelvoKit::Rating;
+
+namespace {
+
+// The folder as an absolute path without a trailing "/".
+std::filesystem::path folderPath(const std::filesystem::path& requested) {
+    std::error_code error;
+    auto folder = std::filesystem::absolute(requested, error);
+    if (error) folder = requested;
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    return folder;
+}
+
+// The ratings of the launch key LXDemoRatings, by shot position modulo 10.
+constexpr std::array<Rating, 10> demoRatings{{
+    {4, Rating::Flag::pick, Rating::Label::none},
+    {2, Rating::Flag::none, Rating::Label::none},
+    {},
+    {5, Rating::Flag::pick, Rating::Label::green},
+    {},
+    {3, Rating::Flag::none, Rating::Label::none},
+    {0, Rating::Flag::reject, Rating::Label::none},
+    {3, Rating::Flag::none, Rating::Label::yellow},
+    {},
+    {1, Rating::Flag::none, Rating::Label::none},
+}};
+
+
+} // namespace
+
+void SelvoModel::open(const std::filesystem::path& requested) {
+    const auto folder = folderPath(requested);
+    const int generation = ++openGeneration_;
     assign(folder_, OptionalFolder(folder), &SelvoModel::folderChanged);
     setSelection(std::nullopt);
     setZoomed(false);
@@ -30,7 +67,61 @@ void SelvoModel::open(const std::filesystem::path& folder) {
     assign(catalogWarning_, {}, &SelvoModel::catalogWarningChanged);
     awaitingShots_ = true;
     holdAccess(folder);
+    catalog_ = catalogFor(folder);
     remember(folder);
+
+    // The scan works on its own list and the catalog it was given; every step it hands back is dropped once
+    // another folder was opened or this one closed. A runner outlives the tasks it runs.
+    services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
+                                                                  catalog = catalog_, folder, generation] {
+        const auto shots = SelvoKit::ShotScanner::list(folder);
+        const auto adopted = catalog->adopt(FolderScan::sidecarRatings(shots));
+        delivery->post(generation, [shots, ratings = catalog->ratings(), adopted](SelvoModel& model) {
+            model.publishShots(shots, ratings);
+            if (adopted) model.noteCatalogSave(adopted);
+        });
+
+        auto details = shots;
+        BurstNumbers numbers;
+        std::vector<std::vector<std::string>> groups;
+        delivery->post(generation, [details = std::move(details), numbers = std::move(numbers),
+                                    groups = std::move(groups)](SelvoModel& model) {
+            model.publishDetails(details, numbers, groups);
+        });
+    });
+}
+
+// One catalog object per catalog file, so a scan of an earlier open never saves an older map over newer ratings.
+std::shared_ptr<SelvoKit::Catalog> SelvoModel::catalogFor(const std::filesystem::path& folder) {
+    std::erase_if(catalogs_, [](const auto& entry) { return entry.second.expired(); });
+    auto& slot = catalogs_[SelvoKit::Catalog::key(folder)];
+    if (auto existing = slot.lock()) return existing;
+    auto created = std::make_shared<SelvoKit::Catalog>(folder, services_.catalogDirectory);
+    slot = created;
+    return created;
+}
+
+void SelvoModel::publishShots(Shots shots, SelvoKit::RatingsMap ratings) {
+    OptionalShotID first = shots.empty() ? OptionalShotID() : OptionalShotID(shots.front().id);
+    setShots(std::move(shots));
+    setRatings(std::move(ratings));
+    setSelection(std::move(first));
+    awaitingShots_ = false;
+    // Only from the command line: a stored value must never rate a user's folder.
+    if (const auto demo = services_.defaults->argument("LXDemoRatings"); demo && demo->readsTrue()) applyDemoRatings();
+}
+
+void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups) {
+    const int count = static_cast<int>(shots.size());
+    setShots(std::move(shots));
+    setBursts(std::move(bursts));
+    assign(detailsRead_, count, &SelvoModel::detailsReadChanged);
+    assign(loading_, false, &SelvoModel::loadingChanged);
+    static_cast<void>(groups);
+}
+
+void SelvoModel::applyDemoRatings() {
+    for (std::size_t i = 0; i < shots_.size(); ++i) store(shots_[i].id, demoRatings[i % demoRatings.size()]);
 }
 
 void SelvoModel::close() {

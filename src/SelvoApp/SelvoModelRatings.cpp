@@ -1,6 +1,8 @@
 // Selection movement, rating operations, bulk commands and undo of the model.
 #include "SelvoApp/SelvoModel.h"
 
+#include "SelvoKit/Catalog.h"
+
 #include <algorithm>
 
 namespace SelvoApp {
@@ -48,6 +50,16 @@ void SelvoModel::store(const std::string& id, const Rating& rating) {
     }
     emit ratingsChanged();
     published();
+    if (catalog_) noteCatalogSave(catalog_->set(rating, id));
+}
+
+// A failed save stays on the status line until one succeeds; every change saves the whole catalog again.
+void SelvoModel::noteCatalogSave(std::error_code error) {
+    OptionalText warning;
+    if (error)
+        warning = "Ratings could not be saved (" + error.message() +
+                  "). Selvo keeps them and tries again with your next change.";
+    assign(catalogWarning_, std::move(warning), &SelvoModel::catalogWarningChanged);
 }
 
 void SelvoModel::pushUndo(UndoEntry entry) {

@@ -4,6 +4,7 @@
 #include "SelvoApp/Scheduler.h"
 #include "SelvoApp/TaskRunner.h"
 #include "SelvoApp/UserDefaults.h"
+#include "SelvoApp/Volumes.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@ struct SelvoServices {
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<TaskRunner> tasks;
     std::shared_ptr<MountWatcher> mountWatcher; // may be null: no mount signals
+    Volumes volumes;                            // for bookmarks
     bool sandboxed = false;
 
     // The application's own: defaults in the user's config folder with `arguments` (the command line, program

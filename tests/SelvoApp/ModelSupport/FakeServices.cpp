@@ -28,6 +28,14 @@ bool SteppedTaskRunner::runNext() {
     return true;
 }
 
+bool SteppedTaskRunner::runNewest() {
+    if (tasks.empty()) return false;
+    auto task = std::move(tasks.back());
+    tasks.pop_back();
+    task();
+    return true;
+}
+
 void SteppedTaskRunner::runAll() {
     while (runNext()) {
     }
@@ -64,6 +72,26 @@ std::optional<std::filesystem::path> FakeFolderChooser::chooseFolder(const Reque
     return answer;
 }
 
+SelvoApp::Volumes FakeVolumes::volumes() const {
+    return {
+        .volumeOf = [this](const std::filesystem::path& path) -> std::optional<SelvoKit::Volume> {
+            std::optional<SelvoKit::Volume> found;
+            for (const auto& [uuid, root] : roots) {
+                const auto relative = path.lexically_relative(root);
+                const bool inside = !relative.empty() && *relative.begin() != "..";
+                if (inside && (!found || root.string().size() > found->root->string().size()))
+                    found = SelvoKit::Volume{uuid, root};
+            }
+            return found;
+        },
+        .mountPoint = [this](const std::string& uuid) -> std::optional<std::filesystem::path> {
+            const auto found = roots.find(uuid);
+            if (found == roots.end()) return std::nullopt;
+            return found->second;
+        },
+    };
+}
+
 FakeServices::FakeServices(const std::filesystem::path& catalogs, const std::vector<std::string>& arguments)
     : services{
           .defaults = std::make_shared<SelvoApp::UserDefaults>(arguments),
@@ -72,6 +100,7 @@ FakeServices::FakeServices(const std::filesystem::path& catalogs, const std::vec
           .scheduler = scheduler,
           .tasks = tasks,
           .mountWatcher = nullptr,
+          .volumes = volumes->volumes(),
           .sandboxed = false,
       } {}
 

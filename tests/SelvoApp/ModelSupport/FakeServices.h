@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,8 @@ public:
 
     // Runs the oldest waiting task; false when none waits.
     bool runNext();
+    // Runs the task that was started last; false when none waits.
+    bool runNewest();
     // Runs tasks until none waits, also those that running ones start.
     void runAll();
     // Runs the waiting prefetch jobs.
@@ -65,14 +68,26 @@ public:
     std::vector<Request> requests;
 };
 
+// Volumes as a test mounts them: each root folder lexically holds its volume's files.
+class FakeVolumes {
+public:
+    void mount(const std::string& uuid, const std::filesystem::path& root) { roots[uuid] = root; }
+    void unmount(const std::string& uuid) { roots.erase(uuid); }
+    SelvoApp::Volumes volumes() const;
+
+private:
+    std::map<std::string, std::filesystem::path> roots;
+};
+
 // Services for a model under test: defaults in memory (with `arguments` on top), catalogs in `catalogs`,
-// the fakes above, no mount watcher, not sandboxed.
+// the fakes above (no volume mounted at first), no mount watcher, not sandboxed.
 struct FakeServices {
     explicit FakeServices(const std::filesystem::path& catalogs, const std::vector<std::string>& arguments = {});
 
     std::shared_ptr<SteppedTaskRunner> tasks = std::make_shared<SteppedTaskRunner>();
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
+    std::shared_ptr<FakeVolumes> volumes = std::make_shared<FakeVolumes>();
     SelvoApp::SelvoServices services;
 };
 

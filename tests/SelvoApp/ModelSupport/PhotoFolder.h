@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ModelSupport {
+
+// A folder of small generated photos in a temporary directory.
+class PhotoFolder {
+public:
+    const std::filesystem::path& path() const { return folder.path(); }
+    std::filesystem::path operator/(std::string_view relative) const { return folder / relative; }
+
+    std::filesystem::path write(std::string_view relative, std::string_view contents) const {
+        return folder.write(relative, contents);
+    }
+    // An 8 × 6 JPEG (folders made as needed).
+    std::filesystem::path jpeg(std::string_view relative) const;
+    // A file standing in for a RAW file (the scan goes by the extension).
+    std::filesystem::path raw(std::string_view relative) const;
+    // An XMP sidecar written by exiftool with the given tag assignments ("-XMP-xmp:Rating=3"); false when
+    // exiftool failed.
+    bool sidecar(std::string_view relative, const std::vector<std::string>& assignments) const;
+
+private:
+    TestSupport::TempDir folder;
+};
+
+} // namespace ModelSupport
