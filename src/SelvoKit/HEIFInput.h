@@ -20,6 +20,8 @@ public:
 
     // The primary image, null when libheif cannot read the file or it has none.
     ImageHandle primaryImage() const;
+    // True once a read of the source failed.
+    bool failedReading() const { return cursor.failed; }
 
 private:
     SourceCursor cursor; // libheif reads through it for as long as `context` lives

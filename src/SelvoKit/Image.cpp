@@ -7,4 +7,14 @@ Image::Image(int width, int height)
       pixels_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width) * 4 *
                                                                static_cast<std::size_t>(height))) {}
 
+void Image::premultiply() {
+    std::uint8_t* pixel = pixels_.get();
+    const std::uint8_t* end = pixel + byteSize();
+    for (; pixel != end; pixel += 4) {
+        const unsigned alpha = pixel[3];
+        if (alpha == 255) continue;
+        for (int c = 0; c < 3; ++c) pixel[c] = static_cast<std::uint8_t>((pixel[c] * alpha + 127) / 255);
+    }
+}
+
 } // namespace SelvoKit

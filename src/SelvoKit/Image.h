@@ -28,6 +28,9 @@ public:
     std::uint8_t* row(int y) { return pixels_.get() + bytesPerRow() * static_cast<std::size_t>(y); }
     const std::uint8_t* row(int y) const { return pixels_.get() + bytesPerRow() * static_cast<std::size_t>(y); }
 
+    // Multiplies each colour by its alpha, for decoders that deliver straight alpha.
+    void premultiply();
+
 private:
     int width_;
     int height_;

@@ -1,20 +1,35 @@
 #include "SelvoKit/ImageFile.h"
 
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/HEIFDecoder.h"
+#include "SelvoKit/ImageSize.h"
 #include "SelvoKit/JPEGDecoder.h"
+#include "SelvoKit/PNGDecoder.h"
+#include "SelvoKit/PixelLimit.h"
+#include "SelvoKit/RAWDecoder.h"
+#include "SelvoKit/ShotScanner.h"
+#include "SelvoKit/TIFFDecoder.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <exception>
 
 namespace SelvoKit::ImageFile {
 namespace {
 
-// Files larger than this are taken for something other than a photo.
-constexpr std::uint64_t maxFileBytes = std::uint64_t{1} << 30;
+ByteKit::Bytes wholeFile(const ByteKit::ByteSource& source) {
+    if (source.size() > maxWholeReadBytes) return {};
+    return source.read(0, static_cast<std::size_t>(source.size()));
+}
 
-bool startsWith(const ByteKit::Bytes& bytes, std::initializer_list<std::uint8_t> prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+std::optional<Image> decodeRendered(const ByteKit::ByteSource& source, int maxPixels) {
+    const auto format = ImageSize::renderedFormat(source);
+    if (!format) return std::nullopt;
+    switch (*format) {
+    case ImageSize::Format::jpeg: return decodeJPEG(wholeFile(source), maxPixels);
+    case ImageSize::Format::png: return decodePNG(wholeFile(source), maxPixels);
+    case ImageSize::Format::tiff: return decodeTIFF(source, maxPixels);
+    case ImageSize::Format::heif: return decodeHEIF(source, maxPixels);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -22,10 +37,8 @@ bool startsWith(const ByteKit::Bytes& bytes, std::initializer_list<std::uint8_t>
 std::optional<Image> decode(const std::filesystem::path& file, int maxPixels) {
     try {
         const ByteKit::FileSource source(file.string());
-        if (source.size() > maxFileBytes) return std::nullopt;
-        const ByteKit::Bytes bytes = source.read(0, static_cast<std::size_t>(source.size()));
-        if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJPEG(bytes, maxPixels);
-        return std::nullopt;
+        if (ShotScanner::rawExtensions().contains(ShotScanner::extensionKey(file))) return decodeRAW(source, maxPixels);
+        return decodeRendered(source, maxPixels);
     } catch (const std::exception&) { // unreadable file, or memory that cannot be had
         return std::nullopt;
     }

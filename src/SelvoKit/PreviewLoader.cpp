@@ -1,13 +1,41 @@
 #include "SelvoKit/PreviewLoader.h"
 
+#include "ByteKit/FileSource.h"
+#include "SelvoKit/EmbeddedPreview.h"
 #include "SelvoKit/ImageFile.h"
 #include "SelvoKit/Orientation.h"
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <utility>
 
 namespace SelvoKit {
+namespace {
+
+constexpr int fullSize = std::numeric_limits<int>::max();
+
+SharedImage shared(std::optional<Image> image) {
+    if (!image) return nullptr;
+    return std::make_shared<const Image>(std::move(*image));
+}
+
+// The EXIF orientation that pictures taken from the shot's RAW file still need.
+int orientationOf(const Shot& shot) {
+    return shot.orientation >= 1 && shot.orientation <= 8 ? static_cast<int>(shot.orientation) : 1;
+}
+
+// The picture stored inside a RAW file that serves the bound, still to be turned by the RAW's orientation.
+SharedImage embeddedPicture(const std::filesystem::path& file, int maxPixels) {
+    try {
+        const ByteKit::FileSource source(file.string());
+        return shared(EmbeddedPreview::decode(source, maxPixels));
+    } catch (const std::exception&) { // unreadable file, or memory that cannot be had
+        return nullptr;
+    }
+}
+
+} // namespace
 
 PreviewLoader::PreviewLoader(std::size_t costLimit) : cache(costLimit) {}
 
@@ -24,8 +52,17 @@ std::optional<ShotPreview> PreviewLoader::cached(const Shot& shot, int maxPixels
 }
 
 std::optional<ShotPreview> PreviewLoader::fullResolution(const Shot& shot) {
-    const auto file = shot.raw() ? *shot.raw() : shot.displayFile();
-    if (auto image = thumbnail(file, std::numeric_limits<int>::max())) return ShotPreview{std::move(image), 1};
+    const auto raw = shot.raw();
+    if (!raw) {
+        if (auto image = thumbnail(shot.displayFile(), fullSize)) return ShotPreview{std::move(image), 1};
+        return std::nullopt;
+    }
+    // A RAW file the decoder cannot develop still shows: its rendered twin, else its largest embedded picture.
+    if (auto image = thumbnail(*raw, fullSize)) return ShotPreview{std::move(image), 1};
+    if (const auto rendered = shot.rendered()) {
+        if (auto image = thumbnail(*rendered, fullSize)) return ShotPreview{std::move(image), 1};
+    }
+    if (auto image = embeddedPicture(*raw, fullSize)) return ShotPreview{upright(image, orientationOf(shot)), 1};
     return std::nullopt;
 }
 
@@ -39,11 +76,9 @@ SharedImage PreviewLoader::upright(const SharedImage& image, int orientation) {
 }
 
 SharedImage PreviewLoader::thumbnail(const std::filesystem::path& file, int maxPixels) {
-    auto decoded = ImageFile::decode(file, maxPixels);
-    if (!decoded) return nullptr;
     try {
-        return std::make_shared<const Image>(std::move(*decoded));
-    } catch (const std::exception&) {
+        return shared(ImageFile::decode(file, maxPixels));
+    } catch (const std::exception&) { // no memory to share it
         return nullptr;
     }
 }
@@ -58,6 +93,7 @@ std::optional<ShotPreview> PreviewLoader::make(const Shot& shot, int maxPixels) 
     }
     if (shot.files.empty()) return std::nullopt;
     const auto source = shot.raw() ? *shot.raw() : shot.files.front();
+    if (auto image = embeddedPicture(source, maxPixels)) return ShotPreview{std::move(image), orientationOf(shot)};
     if (auto image = thumbnail(source, maxPixels)) return ShotPreview{std::move(image), 1};
     return std::nullopt;
 }

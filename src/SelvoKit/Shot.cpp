@@ -14,11 +14,6 @@ std::string extensionOf(const std::filesystem::path& file) {
     return extension.empty() ? extension : extension.substr(1);
 }
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
@@ -27,7 +22,7 @@ std::string upperCased(std::string text) {
 std::optional<std::filesystem::path> firstWithExtensionIn(const std::vector<std::filesystem::path>& files,
                                                           const ShotScanner::ExtensionSet& extensions) {
     for (const auto& file : files) {
-        if (extensions.contains(lowerCased(extensionOf(file)))) return file;
+        if (extensions.contains(ShotScanner::extensionKey(file))) return file;
     }
     return std::nullopt;
 }

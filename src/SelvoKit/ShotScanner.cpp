@@ -127,4 +127,9 @@ std::vector<Shot> list(const std::filesystem::path& folder) {
     return sorted;
 }
 
+std::string extensionKey(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    return extension.empty() ? extension : asciiLowerCased(std::string_view(extension).substr(1));
+}
+
 } // namespace SelvoKit::ShotScanner

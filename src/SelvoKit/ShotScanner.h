@@ -42,4 +42,7 @@ std::optional<std::string> exposure(const PropertyDictionary& exif);
 // The offset from UTC of an EXIF offset text ("+09:00", "-03:30"); nothing for any other form.
 std::optional<std::chrono::seconds> utcOffset(std::string_view iso8601Offset);
 
+// The file's last extension without the dot, lower-cased, for looking it up in the sets above.
+std::string extensionKey(const std::filesystem::path& file);
+
 } // namespace SelvoKit::ShotScanner

@@ -22,7 +22,7 @@ struct SourceCursor {
             failed = true;
             return 0;
         }
-        std::memcpy(target, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(target, bytes.data(), bytes.size());
         position += bytes.size();
         return bytes.size();
     }

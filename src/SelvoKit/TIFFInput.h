@@ -19,6 +19,8 @@ public:
 
     // Null when libtiff cannot open the source.
     TIFF* tiff() const { return file.get(); }
+    // True once a read of the source failed (libtiff saw it as the end of the file).
+    bool failedReading() const { return cursor.failed; }
 
 private:
     SourceCursor cursor; // libtiff reads through it for as long as `file` is open

@@ -1,8 +1,12 @@
 #include "Pictures.h"
 
+#include <png.h>
+#include <tiffio.h>
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace Pictures {
@@ -45,6 +49,72 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality) {
     tjFree(output);
     tjDestroy(handle);
     if (bytes.empty()) throw std::runtime_error("JPEG encoding failed");
+    return bytes;
+}
+
+SelvoKit::Image filled(int width, int height, const Colour& colour) {
+    SelvoKit::Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int i = 0; i < 4; ++i) image.row(y)[x * 4 + i] = static_cast<std::uint8_t>(colour[i]);
+        }
+    }
+    return image;
+}
+
+ByteKit::Bytes png(const SelvoKit::Image& image) {
+    png_image description{};
+    description.version = PNG_IMAGE_VERSION;
+    description.width = static_cast<png_uint_32>(image.width());
+    description.height = static_cast<png_uint_32>(image.height());
+    description.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    const auto stride = static_cast<png_int_32>(image.bytesPerRow());
+    if (!png_image_write_to_memory(&description, nullptr, &size, 0, image.pixels(), stride, nullptr))
+        throw std::runtime_error("PNG encoding failed");
+    ByteKit::Bytes bytes(size);
+    if (!png_image_write_to_memory(&description, bytes.data(), &size, 0, image.pixels(), stride, nullptr))
+        throw std::runtime_error("PNG encoding failed");
+    bytes.resize(size);
+    return bytes;
+}
+
+void writeTIFF(const std::filesystem::path& file, const SelvoKit::Image& image) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    if (!tiff) throw std::runtime_error("cannot write " + file.string());
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height());
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    for (int y = 0; y < image.height(); ++y) {
+        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(image.row(y)), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFClose(tiff);
+}
+
+ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize) {
+    ByteKit::Bytes bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
+    std::uint32_t state = 12345;
+    const auto fillTo = [&](std::size_t end) {
+        while (bytes.size() < end) { // 14-bit little-endian samples
+            state = state * 1103515245u + 12345u;
+            const auto sample = static_cast<std::uint16_t>((state >> 16) & 0x3FFF);
+            bytes.push_back(static_cast<std::uint8_t>(sample));
+            if (bytes.size() < end) bytes.push_back(static_cast<std::uint8_t>(sample >> 8));
+        }
+    };
+    for (const auto& picture : pictures) {
+        if (picture.offset < bytes.size()) throw std::logic_error("embedded pictures overlap");
+        fillTo(picture.offset);
+        bytes.insert(bytes.end(), picture.jpeg.begin(), picture.jpeg.end());
+    }
+    fillTo(totalSize);
     return bytes;
 }
 

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // Generated pictures for the decoding tests.
 namespace Pictures {
@@ -25,7 +27,20 @@ Colour colourAt(const SelvoKit::Image& image, double x, double y);
 // True when every channel is within `tolerance`.
 bool near(const Colour& a, const Colour& b, int tolerance = 24);
 
+// A picture of one colour.
+SelvoKit::Image filled(int width, int height, const Colour& colour);
+
 ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
+ByteKit::Bytes png(const SelvoKit::Image& image); // straight alpha, as PNG stores it
+void writeTIFF(const std::filesystem::path& file, const SelvoKit::Image& image);
+
+// Bytes laid out like a RAW file: a TIFF header and sensor-like samples, with the given JPEG streams at the
+// given offsets (each at least past the previous one's end).
+struct Embedded {
+    std::size_t offset;
+    ByteKit::Bytes jpeg;
+};
+ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize);
 
 std::string text(const ByteKit::Bytes& bytes);
 

@@ -1,5 +1,6 @@
 #include "SelvoKit/PreviewLoader.h"
 
+#include "ImageFixtures.h"
 #include "Pictures.h"
 #include "support/TempDir.h"
 
@@ -42,4 +43,147 @@ TEST(PreviewLoader, AFailedDecodeIsNotCachedSoTheNextRequestTriesAgain) {
     const auto preview = loader.preview(shot, 400);
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->image->width(), 64);
+}
+
+namespace {
+
+// A RAW-like file holding a blue 160 × 120 thumbnail and the 1616 × 1080 quadrants picture.
+ByteKit::Bytes rawWithTwoPreviews() {
+    return Pictures::rawLike({{4096, Pictures::jpeg(Pictures::filled(160, 120, Pictures::blue))},
+                              {64 * 1024, Pictures::jpeg(Pictures::quadrants(1616, 1080))}},
+                             512 * 1024);
+}
+
+bool isQuadrants(const Image& image) {
+    return Pictures::near(Pictures::colourAt(image, 0.25, 0.25), Pictures::red) &&
+           Pictures::near(Pictures::colourAt(image, 0.75, 0.75), Pictures::white);
+}
+
+} // namespace
+
+TEST(PreviewLoader, ARenderedTwinServesUprightWithoutOpeningTheRAWFile) {
+    TestSupport::TempDir dir;
+    const auto jpeg = dir.write("IMG_3.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(800, 600))));
+    Shot shot("IMG_3", {dir / "IMG_3.CR3", jpeg}); // the RAW file does not even exist
+    shot.orientation = 6;
+    const auto preview = PreviewLoader(costLimit).preview(shot, 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->orientation, 1);
+    EXPECT_EQ(preview->image->width(), 400);
+}
+
+TEST(PreviewLoader, TheSmallestEmbeddedPictureReachingTheBoundServesWithTheShotsOrientation) {
+    TestSupport::TempDir dir;
+    const auto raw = dir.write("IMG_4.NEF", Pictures::text(rawWithTwoPreviews()));
+    Shot shot("IMG_4", {raw});
+    shot.orientation = 8;
+    struct Case {
+        int maxPixels, width, height;
+        bool fromThumbnail;
+    };
+    // At 4000 no picture is large enough: the largest complete one comes back at its own size.
+    const Case cases[] = {{400, 400, 267, false}, {1616, 1616, 1080, false}, {4000, 1616, 1080, false},
+                          {100, 100, 75, true}, {160, 160, 120, true}, {161, 161, 108, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxPixels);
+        const auto preview = PreviewLoader(costLimit).preview(shot, c.maxPixels);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->orientation, 8);
+        EXPECT_EQ(preview->image->width(), c.width);
+        EXPECT_EQ(preview->image->height(), c.height);
+        if (c.fromThumbnail) {
+            EXPECT_TRUE(Pictures::near(Pictures::colourAt(*preview->image, 0.5, 0.5), Pictures::blue));
+        } else {
+            EXPECT_TRUE(isQuadrants(*preview->image));
+        }
+    }
+}
+
+TEST(PreviewLoader, APictureBeyondTheFirstTwelveMebibytesIsFoundWhenTheFirstHoldNoneLargeEnough) {
+    TestSupport::TempDir dir;
+    constexpr std::size_t twelveMiB = 12 * 1024 * 1024;
+    const auto bytes = Pictures::rawLike({{4096, Pictures::jpeg(Pictures::filled(160, 120, Pictures::blue))},
+                                          {twelveMiB + 4096, Pictures::jpeg(Pictures::quadrants(1616, 1080))}},
+                                         twelveMiB + 512 * 1024);
+    const Shot shot("IMG_5", {dir.write("IMG_5.ARW", Pictures::text(bytes))});
+    const auto preview = PreviewLoader(costLimit).preview(shot, 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->image->width(), 400);
+    EXPECT_TRUE(isQuadrants(*preview->image));
+}
+
+TEST(PreviewLoader, AnIncompletePictureIsNeverTried) {
+    TestSupport::TempDir dir;
+    ByteKit::Bytes cutOff = Pictures::jpeg(Pictures::quadrants(1616, 1080));
+    cutOff.resize(cutOff.size() - 2); // no end-of-image marker: cut off by the next picture
+    const auto bytes = Pictures::rawLike({{4096, Pictures::jpeg(Pictures::filled(160, 120, Pictures::blue))},
+                                          {64 * 1024, cutOff},
+                                          {64 * 1024 + cutOff.size(), Pictures::jpeg(Pictures::filled(32, 24, Pictures::green))}},
+                                         512 * 1024);
+    const Shot shot("IMG_6", {dir.write("IMG_6.ORF", Pictures::text(bytes))});
+    const auto preview = PreviewLoader(costLimit).preview(shot, 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->image->width(), 160); // the largest complete picture
+    EXPECT_TRUE(Pictures::near(Pictures::colourAt(*preview->image, 0.5, 0.5), Pictures::blue));
+}
+
+TEST(PreviewLoader, AnUndecodableRenderedFileFallsBackToTheFirstFilesEmbeddedPictures) {
+    TestSupport::TempDir dir;
+    ByteKit::Bytes damaged = rawWithTwoPreviews();
+    damaged[0] = 'M'; // announces a TIFF that libtiff cannot read
+    Shot shot("IMG_7", {dir.write("IMG_7.TIF", Pictures::text(damaged))});
+    shot.orientation = 3;
+    PreviewLoader loader(costLimit);
+    const auto preview = loader.preview(shot, 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->orientation, 3);
+    EXPECT_TRUE(isQuadrants(*preview->image));
+
+    const Shot nothing("IMG_8", {dir.write("IMG_8.TIF", "II*\0 nothing to decode")});
+    EXPECT_FALSE(loader.preview(nothing, 400));
+    EXPECT_FALSE(loader.cached(nothing, 400));
+}
+
+TEST(PreviewLoader, ARAWFileWithoutUsablePicturesIsDeveloped) {
+    TestSupport::TempDir dir;
+    const auto dng = dir / "IMG_9.DNG";
+    ImageFixtures::writeDNG(dng, 128, 96);
+    Shot shot("IMG_9", {dng});
+    shot.orientation = 6;
+    const auto preview = PreviewLoader(costLimit).preview(shot, 64);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->orientation, 1); // developed upright
+    EXPECT_EQ(preview->image->width(), 64);
+    EXPECT_EQ(preview->image->height(), 48);
+}
+
+TEST(PreviewLoader, FullResolutionIsUprightAndFallsBackWhenTheRAWCannotBeDeveloped) {
+    TestSupport::TempDir dir;
+    const auto dng = dir / "A.DNG";
+    ImageFixtures::writeDNG(dng, 128, 96);
+    const auto twin = dir.write("B.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(640, 480))));
+    const auto undevelopable = dir.write("B.CR2", Pictures::text(rawWithTwoPreviews()));
+    const auto lone = dir.write("C.CR2", Pictures::text(rawWithTwoPreviews()));
+    struct Case {
+        const char* what;
+        Shot shot;
+        int orientation;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"developed RAW", Shot("A", {dng}), 1, 128, 96},
+        {"rendered twin of an undevelopable RAW", Shot("B", {undevelopable, twin}), 6, 640, 480},
+        {"largest embedded picture, turned upright", Shot("C", {lone}), 6, 1080, 1616},
+        {"rendered file alone", Shot("B", {twin}), 1, 640, 480},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        c.shot.orientation = c.orientation;
+        const auto full = PreviewLoader::fullResolution(c.shot);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->orientation, 1);
+        EXPECT_EQ(full->image->width(), c.width);
+        EXPECT_EQ(full->image->height(), c.height);
+    }
+    EXPECT_FALSE(PreviewLoader::fullResolution(Shot("D", {dir.write("D.NEF", "nothing")})));
 }

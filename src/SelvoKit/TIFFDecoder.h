@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ByteKit/ByteSource.h"
+#include "SelvoKit/Image.h"
+
+#include <optional>
+
+namespace SelvoKit {
+
+// Decodes the first picture of a TIFF file with its long side at most `maxPixels`, rows in stored order (the
+// Orientation tag is not applied). Absent for what libtiff cannot decode and for pictures beyond the pixel limit.
+std::optional<Image> decodeTIFF(const ByteKit::ByteSource& source, int maxPixels);
+
+} // namespace SelvoKit
