@@ -1,9 +1,11 @@
 #include "SelvoKit/ImageFile.h"
 
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/ExifReader.h"
 #include "SelvoKit/HEIFDecoder.h"
 #include "SelvoKit/ImageSize.h"
 #include "SelvoKit/JPEGDecoder.h"
+#include "SelvoKit/Orientation.h"
 #include "SelvoKit/PNGDecoder.h"
 #include "SelvoKit/PixelLimit.h"
 #include "SelvoKit/RAWDecoder.h"
@@ -20,16 +22,26 @@ ByteKit::Bytes wholeFile(const ByteKit::ByteSource& source) {
     return source.read(0, static_cast<std::size_t>(source.size()));
 }
 
-std::optional<Image> decodeRendered(const ByteKit::ByteSource& source, int maxPixels) {
-    const auto format = ImageSize::renderedFormat(source);
-    if (!format) return std::nullopt;
-    switch (*format) {
+// The picture as stored; HEIF pictures come out with their rotation and mirroring applied.
+std::optional<Image> decodeStored(const ByteKit::ByteSource& source, ImageSize::Format format, int maxPixels) {
+    switch (format) {
     case ImageSize::Format::jpeg: return decodeJPEG(wholeFile(source), maxPixels);
     case ImageSize::Format::png: return decodePNG(wholeFile(source), maxPixels);
     case ImageSize::Format::tiff: return decodeTIFF(source, maxPixels);
     case ImageSize::Format::heif: return decodeHEIF(source, maxPixels);
     }
     return std::nullopt;
+}
+
+std::optional<Image> decodeRendered(const ByteKit::ByteSource& source, int maxPixels) {
+    const auto format = ImageSize::renderedFormat(source);
+    if (!format) return std::nullopt;
+    auto image = decodeStored(source, *format, maxPixels);
+    // A HEIF file's EXIF orientation only restates the rotation its decoder has applied.
+    if (!image || *format == ImageSize::Format::heif) return image;
+    const int turn = orientation(source);
+    if (turn == 1) return image;
+    return uprightCopy(*image, turn);
 }
 
 } // namespace
@@ -42,6 +54,12 @@ std::optional<Image> decode(const std::filesystem::path& file, int maxPixels) {
     } catch (const std::exception&) { // unreadable file, or memory that cannot be had
         return std::nullopt;
     }
+}
+
+int orientation(const ByteKit::ByteSource& source) {
+    const auto properties = ExifReader::read(source);
+    const std::int64_t value = properties ? properties->orientation.value_or(1) : 1;
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
 } // namespace SelvoKit::ImageFile

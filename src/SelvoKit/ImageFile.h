@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteKit/ByteSource.h"
 #include "SelvoKit/Image.h"
 
 #include <filesystem>
@@ -11,5 +12,8 @@ namespace SelvoKit::ImageFile {
 // decoder its content calls for. Absent for files that cannot be read or decoded, and for pictures beyond the
 // pixel limit. Never throws.
 std::optional<Image> decode(const std::filesystem::path& file, int maxPixels);
+
+// The EXIF orientation that a file's metadata records; 1 when it records none, or one outside 1 to 8.
+int orientation(const ByteKit::ByteSource& source);
 
 } // namespace SelvoKit::ImageFile

@@ -20,18 +20,16 @@ SharedImage shared(std::optional<Image> image) {
     return std::make_shared<const Image>(std::move(*image));
 }
 
-// The EXIF orientation that pictures taken from the shot's RAW file still need.
-int orientationOf(const Shot& shot) {
-    return shot.orientation >= 1 && shot.orientation <= 8 ? static_cast<int>(shot.orientation) : 1;
-}
-
-// The picture stored inside a RAW file that serves the bound, still to be turned by the RAW's orientation.
-SharedImage embeddedPicture(const std::filesystem::path& file, int maxPixels) {
+// A picture stored inside a file (a RAW file's preview) that serves the bound, and the orientation the
+// file's metadata records for it: the picture's own Orientation tag is not applied on top.
+std::optional<ShotPreview> embeddedPreview(const std::filesystem::path& file, int maxPixels) {
     try {
         const ByteKit::FileSource source(file.string());
-        return shared(EmbeddedPreview::decode(source, maxPixels));
+        auto image = shared(EmbeddedPreview::decode(source, maxPixels));
+        if (!image) return std::nullopt;
+        return ShotPreview{std::move(image), ImageFile::orientation(source)};
     } catch (const std::exception&) { // unreadable file, or memory that cannot be had
-        return nullptr;
+        return std::nullopt;
     }
 }
 
@@ -62,7 +60,7 @@ std::optional<ShotPreview> PreviewLoader::fullResolution(const Shot& shot) {
     if (const auto rendered = shot.rendered()) {
         if (auto image = thumbnail(*rendered, fullSize)) return ShotPreview{std::move(image), 1};
     }
-    if (auto image = embeddedPicture(*raw, fullSize)) return ShotPreview{upright(image, orientationOf(shot)), 1};
+    if (auto embedded = embeddedPreview(*raw, fullSize)) return ShotPreview{upright(embedded->image, embedded->orientation), 1};
     return std::nullopt;
 }
 
@@ -93,7 +91,7 @@ std::optional<ShotPreview> PreviewLoader::make(const Shot& shot, int maxPixels) 
     }
     if (shot.files.empty()) return std::nullopt;
     const auto source = shot.raw() ? *shot.raw() : shot.files.front();
-    if (auto image = embeddedPicture(source, maxPixels)) return ShotPreview{std::move(image), orientationOf(shot)};
+    if (auto embedded = embeddedPreview(source, maxPixels)) return embedded;
     if (auto image = thumbnail(source, maxPixels)) return ShotPreview{std::move(image), 1};
     return std::nullopt;
 }

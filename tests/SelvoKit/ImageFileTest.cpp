@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
 using namespace SelvoKit;
@@ -27,11 +26,6 @@ const Format formats[] = {
     {"tif", [](auto& file) { Pictures::writeTIFF(file, Pictures::quadrants(320, 240)); }, 0},
     {"heic", [](auto& file) { std::filesystem::copy_file(TestSupport::fixture("pictures/quadrants.heic"), file); }, 40},
 };
-
-ByteKit::Bytes contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 void expectQuadrants(const Image& image, int tolerance) {
     EXPECT_TRUE(Pictures::near(Pictures::colourAt(image, 0.25, 0.25), Pictures::red, tolerance));
@@ -112,11 +106,11 @@ TEST(ImageFile, DamagedTruncatedAndEmptyFilesGiveNothingOrWhatCanBeDecoded) {
     TestSupport::TempDir dir;
     const auto dng = dir / "source.dng";
     ImageFixtures::writeDNG(dng, 128, 96);
-    std::vector<std::pair<std::string, ByteKit::Bytes>> sources{{"dng", contents(dng)}};
+    std::vector<std::pair<std::string, ByteKit::Bytes>> sources{{"dng", Pictures::contents(dng)}};
     for (const auto& format : formats) {
         const auto file = dir / (std::string("source.") + format.extension);
         format.writeQuadrants(file);
-        sources.emplace_back(format.extension, contents(file));
+        sources.emplace_back(format.extension, Pictures::contents(file));
     }
     for (const auto& [extension, bytes] : sources) {
         SCOPED_TRACE(extension);

@@ -1,10 +1,13 @@
 #include "Pictures.h"
 
+#include "support/Program.h"
+
 #include <png.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -98,8 +101,16 @@ void writeTIFF(const std::filesystem::path& file, const SelvoKit::Image& image) 
     TIFFClose(tiff);
 }
 
-ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize) {
-    ByteKit::Bytes bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
+ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize, int orientation) {
+    ByteKit::Bytes bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+    const auto entry = [&](std::uint16_t tag, std::uint16_t value) { // one SHORT each
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8), 3, 0, 1, 0, 0, 0,
+                                   static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), 0, 0});
+    };
+    entry(0x0100, 4000); // ImageWidth
+    entry(0x0101, 3000); // ImageLength
+    entry(0x0112, static_cast<std::uint16_t>(orientation));
+    bytes.insert(bytes.end(), {0, 0, 0, 0}); // no further directory
     std::uint32_t state = 12345;
     const auto fillTo = [&](std::size_t end) {
         while (bytes.size() < end) { // 14-bit little-endian samples
@@ -118,6 +129,19 @@ ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalS
     return bytes;
 }
 
+bool setOrientation(const std::filesystem::path& file, int orientation) {
+    if (!TestSupport::hasProgram("exiftool")) return false;
+    const auto result = TestSupport::runProgram(
+        {"exiftool", "-q", "-n", "-overwrite_original", "-Orientation=" + std::to_string(orientation), file.string()});
+    if (result.exitCode != 0) throw std::runtime_error("exiftool failed: " + result.errors);
+    return true;
+}
+
 std::string text(const ByteKit::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+ByteKit::Bytes contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 } // namespace Pictures

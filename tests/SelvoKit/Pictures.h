@@ -34,14 +34,18 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
 ByteKit::Bytes png(const SelvoKit::Image& image); // straight alpha, as PNG stores it
 void writeTIFF(const std::filesystem::path& file, const SelvoKit::Image& image);
 
-// Bytes laid out like a RAW file: a TIFF header and sensor-like samples, with the given JPEG streams at the
-// given offsets (each at least past the previous one's end).
+// Bytes laid out like a RAW file: a TIFF header whose first directory records an EXIF orientation, then
+// sensor-like samples, with the given JPEG streams at the given offsets (each past the previous one's end).
 struct Embedded {
     std::size_t offset;
     ByteKit::Bytes jpeg;
 };
-ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize);
+ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalSize, int orientation = 1);
+
+// Writes an EXIF orientation into a photo file with exiftool; false when exiftool is not installed.
+bool setOrientation(const std::filesystem::path& file, int orientation);
 
 std::string text(const ByteKit::Bytes& bytes);
+ByteKit::Bytes contents(const std::filesystem::path& file);
 
 } // namespace Pictures

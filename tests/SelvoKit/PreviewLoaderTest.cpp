@@ -48,10 +48,10 @@ TEST(PreviewLoader, AFailedDecodeIsNotCachedSoTheNextRequestTriesAgain) {
 namespace {
 
 // A RAW-like file holding a blue 160 × 120 thumbnail and the 1616 × 1080 quadrants picture.
-ByteKit::Bytes rawWithTwoPreviews() {
+ByteKit::Bytes rawWithTwoPreviews(int orientation = 1) {
     return Pictures::rawLike({{4096, Pictures::jpeg(Pictures::filled(160, 120, Pictures::blue))},
                               {64 * 1024, Pictures::jpeg(Pictures::quadrants(1616, 1080))}},
-                             512 * 1024);
+                             512 * 1024, orientation);
 }
 
 bool isQuadrants(const Image& image) {
@@ -72,11 +72,10 @@ TEST(PreviewLoader, ARenderedTwinServesUprightWithoutOpeningTheRAWFile) {
     EXPECT_EQ(preview->image->width(), 400);
 }
 
-TEST(PreviewLoader, TheSmallestEmbeddedPictureReachingTheBoundServesWithTheShotsOrientation) {
+TEST(PreviewLoader, TheSmallestEmbeddedPictureReachingTheBoundServesWithTheRAWsOrientation) {
     TestSupport::TempDir dir;
-    const auto raw = dir.write("IMG_4.NEF", Pictures::text(rawWithTwoPreviews()));
-    Shot shot("IMG_4", {raw});
-    shot.orientation = 8;
+    const auto raw = dir.write("IMG_4.NEF", Pictures::text(rawWithTwoPreviews(8)));
+    const Shot shot("IMG_4", {raw}); // its orientation not read yet: the file's own serves
     struct Case {
         int maxPixels, width, height;
         bool fromThumbnail;
@@ -131,12 +130,10 @@ TEST(PreviewLoader, AnUndecodableRenderedFileFallsBackToTheFirstFilesEmbeddedPic
     TestSupport::TempDir dir;
     ByteKit::Bytes damaged = rawWithTwoPreviews();
     damaged[0] = 'M'; // announces a TIFF that libtiff cannot read
-    Shot shot("IMG_7", {dir.write("IMG_7.TIF", Pictures::text(damaged))});
-    shot.orientation = 3;
+    const Shot shot("IMG_7", {dir.write("IMG_7.TIF", Pictures::text(damaged))});
     PreviewLoader loader(costLimit);
     const auto preview = loader.preview(shot, 400);
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->orientation, 3);
     EXPECT_TRUE(isQuadrants(*preview->image));
 
     const Shot nothing("IMG_8", {dir.write("IMG_8.TIF", "II*\0 nothing to decode")});
@@ -163,22 +160,20 @@ TEST(PreviewLoader, FullResolutionIsUprightAndFallsBackWhenTheRAWCannotBeDevelop
     ImageFixtures::writeDNG(dng, 128, 96);
     const auto twin = dir.write("B.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(640, 480))));
     const auto undevelopable = dir.write("B.CR2", Pictures::text(rawWithTwoPreviews()));
-    const auto lone = dir.write("C.CR2", Pictures::text(rawWithTwoPreviews()));
+    const auto lone = dir.write("C.CR2", Pictures::text(rawWithTwoPreviews(6)));
     struct Case {
         const char* what;
         Shot shot;
-        int orientation;
         int width, height;
     };
     const Case cases[] = {
-        {"developed RAW", Shot("A", {dng}), 1, 128, 96},
-        {"rendered twin of an undevelopable RAW", Shot("B", {undevelopable, twin}), 6, 640, 480},
-        {"largest embedded picture, turned upright", Shot("C", {lone}), 6, 1080, 1616},
-        {"rendered file alone", Shot("B", {twin}), 1, 640, 480},
+        {"developed RAW", Shot("A", {dng}), 128, 96},
+        {"rendered twin of an undevelopable RAW", Shot("B", {undevelopable, twin}), 640, 480},
+        {"largest embedded picture, turned upright", Shot("C", {lone}), 1080, 1616},
+        {"rendered file alone", Shot("B", {twin}), 640, 480},
     };
-    for (auto c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        c.shot.orientation = c.orientation;
         const auto full = PreviewLoader::fullResolution(c.shot);
         ASSERT_TRUE(full);
         EXPECT_EQ(full->orientation, 1);
@@ -186,4 +181,27 @@ TEST(PreviewLoader, FullResolutionIsUprightAndFallsBackWhenTheRAWCannotBeDevelop
         EXPECT_EQ(full->image->height(), c.height);
     }
     EXPECT_FALSE(PreviewLoader::fullResolution(Shot("D", {dir.write("D.NEF", "nothing")})));
+}
+
+TEST(PreviewLoader, OrientationsComeFromTheFilesNeverTwice) {
+    TestSupport::TempDir dir;
+    // A rendered file's own orientation is applied to its pixels.
+    const auto rendered = dir.write("IMG_10.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(800, 600))));
+    if (!Pictures::setOrientation(rendered, 6)) GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const auto upright = PreviewLoader(costLimit).preview(Shot("IMG_10", {rendered}), 400);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->orientation, 1);
+    EXPECT_EQ(upright->image->width(), 300);
+    EXPECT_EQ(upright->image->height(), 400);
+    EXPECT_TRUE(Pictures::near(Pictures::colourAt(*upright->image, 0.75, 0.25), Pictures::red));
+
+    // A picture inside a RAW file keeps its stored pixels and carries the RAW's orientation, not its own.
+    const auto inner = dir.write("inner.jpg", Pictures::text(Pictures::jpeg(Pictures::quadrants(1616, 1080))));
+    Pictures::setOrientation(inner, 3);
+    const auto raw = Pictures::rawLike({{64 * 1024, Pictures::contents(inner)}}, 256 * 1024, 6);
+    const auto preview = PreviewLoader(costLimit).preview(Shot("IMG_11", {dir.write("IMG_11.CR2", Pictures::text(raw))}), 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->orientation, 6);
+    EXPECT_EQ(preview->image->width(), 400);
+    EXPECT_TRUE(isQuadrants(*preview->image));
 }
