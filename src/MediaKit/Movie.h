@@ -42,17 +42,17 @@ struct Track {
     std::uint32_t trackID = 0;
     Kind kind = Kind::other;
     std::uint32_t timescale = 0;
-    ByteKit::Bytes sampleEntry; // the whole first sample description entry, header included; may be empty
+    ByteKit::Bytes sampleEntry{}; // the whole first sample description entry, header included; may be empty
     FourCC codec{"????"};
     double width = 0;
     double height = 0;
     std::uint16_t language = 0x55C4; // packed ISO 639-2/T, "und"
-    std::vector<Sample> samples;     // decoding order
+    std::vector<Sample> samples{};   // decoding order
     FourCC handler{"????"};
     std::int64_t mediaStart = 0;     // media time where presentation starts, track timescale
     std::uint64_t startDelay = 0;    // empty edits before it, movie timescale
-    std::optional<ByteKit::Bytes> mediaHeader; // the whole vmhd/smhd/nmhd/gmhd/hmhd/sthd box
-    std::optional<TrackPresentation> presentation; // none: the usual presentation for the kind
+    std::optional<ByteKit::Bytes> mediaHeader{}; // the whole vmhd/smhd/nmhd/gmhd/hmhd/sthd box
+    std::optional<TrackPresentation> presentation{}; // none: the usual presentation for the kind
 
     // The sum of all sample durations.
     std::uint64_t duration() const;
@@ -78,10 +78,10 @@ struct ByteRange {
 // A movie's index: no media bytes, only where they lie and how long they last.
 struct Movie {
     std::uint32_t timescale = 0;
-    std::vector<Track> tracks;
-    ByteKit::Bytes fileType; // the whole ftyp box; may be empty
+    std::vector<Track> tracks{};
+    ByteKit::Bytes fileType{}; // the whole ftyp box; may be empty
     std::uint64_t creationTime = 0;
-    std::optional<ByteKit::Bytes> userData; // the whole udta box
+    std::optional<ByteKit::Bytes> userData{}; // the whole udta box
 
     const Track* videoTrack() const;
     const Track* audioTrack() const;

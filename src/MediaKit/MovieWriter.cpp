@@ -44,16 +44,8 @@ Movie rebased(const Movie& movie, std::uint64_t headerLength) {
 
 ByteKit::Bytes header(const Movie& movie, std::uint64_t mediaBytes) {
     ByteKit::Bytes bytes = movie.fileType.empty() ? defaultFileType() : movie.fileType;
-    BoxWriter mdat;
-    if (mediaBytes + 16 > largest32) {
-        mdat.u32(1);
-        mdat.fourCC("mdat");
-        mdat.u64(mediaBytes + 16);
-    } else {
-        mdat.u32(static_cast<std::uint32_t>(mediaBytes + 8));
-        mdat.fourCC("mdat");
-    }
-    bytes.insert(bytes.end(), mdat.data.begin(), mdat.data.end());
+    const ByteKit::Bytes mdat = mediaDataHeader(mediaBytes);
+    bytes.insert(bytes.end(), mdat.begin(), mdat.end());
     return bytes;
 }
 
@@ -84,6 +76,19 @@ ByteKit::Bytes defaultFileType() {
         for (const char* brand : {"isom", "iso2", "avc1", "mp41"}) b.fourCC(brand);
     });
     return std::move(out.data);
+}
+
+ByteKit::Bytes mediaDataHeader(std::uint64_t mediaBytes) {
+    BoxWriter mdat;
+    if (mediaBytes + 16 > largest32) {
+        mdat.u32(1);
+        mdat.fourCC("mdat");
+        mdat.u64(mediaBytes + 16);
+    } else {
+        mdat.u32(static_cast<std::uint32_t>(mediaBytes + 8));
+        mdat.fourCC("mdat");
+    }
+    return std::move(mdat.data);
 }
 
 void write(const Movie& movie, const std::vector<MediaSegment>& segments, const std::filesystem::path& file,

@@ -27,6 +27,10 @@ void write(const Movie& movie, std::shared_ptr<const ByteKit::ByteSource> source
 // The file-type box written for a movie that has none.
 ByteKit::Bytes defaultFileType();
 
+// The media-data box header for that many media bytes: 8 bytes, or 16 with a 64-bit size once the box would
+// come within 8 bytes of the 32-bit limit.
+ByteKit::Bytes mediaDataHeader(std::uint64_t mediaBytes);
+
 // The whole movie box of a movie whose sample offsets are file offsets.
 ByteKit::Bytes moov(const Movie& movie);
 
