@@ -202,6 +202,14 @@ ShotIDs SelvoModel::restOfBursts() const {
     return rest;
 }
 
+ShotIDs SelvoModel::eyesClosedIDs() const {
+    ShotIDs ids;
+    for (const auto& [id, assessment] : assessments_) {
+        if (assessment.eyesClosed > 0) ids.insert(id);
+    }
+    return ids;
+}
+
 std::size_t SelvoModel::count(const ShotIDs& unflaggedIn) const {
     std::size_t unflagged = 0;
     for (const auto& id : unflaggedIn) unflagged += rating(id).flag == Rating::Flag::none;

@@ -4,6 +4,7 @@
 #include "SelvoApp/RecentFolder.h"
 #include "SelvoApp/SelvoServices.h"
 
+#include "SelvoKit/Assessment.h"
 #include "SelvoKit/PreviewLoader.h"
 #include "SelvoKit/Rating.h"
 #include "SelvoKit/Shot.h"
@@ -63,6 +64,7 @@ class SelvoModel : public QObject {
     Q_PROPERTY(AIPicks aiPicks READ aiPicks NOTIFY aiPicksChanged)
     Q_PROPERTY(BurstNumbers bursts READ bursts WRITE setBursts NOTIFY burstsChanged)
     Q_PROPERTY(bool autoAdvance READ autoAdvance WRITE setAutoAdvance NOTIFY autoAdvanceChanged)
+    Q_PROPERTY(SelvoKit::AssessmentMap assessments READ assessments NOTIFY assessmentsChanged)
     Q_PROPERTY(ShotIDs soft READ soft NOTIFY softChanged)
     Q_PROPERTY(ShotIDs bestOfBurst READ bestOfBurst NOTIFY bestOfBurstChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
@@ -133,6 +135,7 @@ public:
     void setBursts(BurstNumbers bursts);
     bool autoAdvance() const { return autoAdvance_; }
     void setAutoAdvance(bool on);        // kept in the user default "AutoAdvance"
+    const SelvoKit::AssessmentMap& assessments() const { return assessments_; }
     const ShotIDs& soft() const { return soft_; }
     const ShotIDs& bestOfBurst() const { return bestOfBurst_; }
     bool checking() const { return checking_; }
@@ -159,6 +162,7 @@ public:
     std::vector<RecentFolder> recentFolders() const;
     std::vector<std::vector<std::string>> burstGroups() const;
     ShotIDs restOfBursts() const;
+    ShotIDs eyesClosedIDs() const;
     std::size_t count(const ShotIDs& unflaggedIn) const;
 
     // Selection and ratings.
@@ -177,6 +181,7 @@ public:
 
     // Bulk commands: each changes only unflagged shots, as one undo entry.
     void rejectSoft();
+    void rejectEyesClosed();
     void pickBestOfBursts();
     void rejectRestOfBursts();
     void pickAIPicks();
@@ -205,6 +210,7 @@ signals:
     void aiPicksChanged();
     void burstsChanged();
     void autoAdvanceChanged();
+    void assessmentsChanged();
     void softChanged();
     void bestOfBurstChanged();
     void checkingChanged();
@@ -228,6 +234,8 @@ private:
     void publishShots(Shots shots, SelvoKit::RatingsMap ratings);
     void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
     void applyDemoRatings();
+    void runChecks(int generation, std::vector<std::vector<std::string>> groups);
+    void publishChecks(const SelvoKit::AssessmentMap& results, const std::vector<std::vector<std::string>>& groups);
     void noteCatalogSave(std::error_code error);
     void remember(const std::filesystem::path& folder);
     void prefetch(std::size_t index, const Shots& shots);
@@ -252,6 +260,7 @@ private:
     AIPicks aiPicks_;
     BurstNumbers bursts_;
     bool autoAdvance_ = true;
+    SelvoKit::AssessmentMap assessments_;
     ShotIDs soft_;
     ShotIDs bestOfBurst_;
     bool checking_ = false;

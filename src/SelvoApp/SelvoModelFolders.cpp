@@ -5,6 +5,7 @@
 #include "SelvoApp/FolderScan.h"
 #include "SelvoApp/Prefetcher.h"
 
+#include "SelvoKit/Bursts.h"
 #include "SelvoKit/Catalog.h"
 #include "SelvoKit/ShotScanner.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace SelvoApp {
 
@@ -44,6 +46,8 @@ constexpr std::array<Rating, 10> demoRatings{{
     {1, Rating::Flag::none, Rating::Label::none},
 }};
 
+constexpr double burstGap = 1.0;
+constexpr std::size_t detailsProgressStep = 50;
 
 } // namespace
 
@@ -57,6 +61,7 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     assign(loading_, true, &SelvoModel::loadingChanged);
     assign(detailsRead_, 0, &SelvoModel::detailsReadChanged);
     setBursts({});
+    assign(assessments_, {}, &SelvoModel::assessmentsChanged);
     assign(aiPicks_, {}, &SelvoModel::aiPicksChanged);
     assign(soft_, {}, &SelvoModel::softChanged);
     assign(bestOfBurst_, {}, &SelvoModel::bestOfBurstChanged);
@@ -82,8 +87,27 @@ void SelvoModel::open(const std::filesystem::path& requested) {
         });
 
         auto details = shots;
-        BurstNumbers numbers;
-        std::vector<std::vector<std::string>> groups;
+        std::mutex lock;
+        std::size_t finished = 0;
+        tasks->concurrentPerform(shots.size(), [&](std::size_t i) {
+            auto read = SelvoKit::ShotScanner::readDetails(shots[i]);
+            std::size_t n = 0;
+            {
+                std::lock_guard guard(lock);
+                details[i] = std::move(read);
+                n = ++finished;
+            }
+            if (n % detailsProgressStep == 0) {
+                delivery->post(generation, [n](SelvoModel& model) {
+                    // Posts from several threads may arrive out of order; the count never goes back.
+                    model.assign(model.detailsRead_, std::max(model.detailsRead_, static_cast<int>(n)),
+                                 &SelvoModel::detailsReadChanged);
+                });
+            }
+        });
+
+        auto groups = SelvoKit::Bursts::group(details, burstGap);
+        auto numbers = FolderScan::burstNumbers(groups);
         delivery->post(generation, [details = std::move(details), numbers = std::move(numbers),
                                     groups = std::move(groups)](SelvoModel& model) {
             model.publishDetails(details, numbers, groups);
@@ -117,7 +141,7 @@ void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<st
     setBursts(std::move(bursts));
     assign(detailsRead_, count, &SelvoModel::detailsReadChanged);
     assign(loading_, false, &SelvoModel::loadingChanged);
-    static_cast<void>(groups);
+    runChecks(openGeneration_, std::move(groups));
 }
 
 void SelvoModel::applyDemoRatings() {

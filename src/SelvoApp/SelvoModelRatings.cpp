@@ -124,6 +124,8 @@ void SelvoModel::bulk(const ShotIDs& ids, const RatingChange& change) {
 
 void SelvoModel::rejectSoft() { bulk(soft_, RatingChanges::setFlag(Rating::Flag::reject)); }
 
+void SelvoModel::rejectEyesClosed() { bulk(eyesClosedIDs(), RatingChanges::setFlag(Rating::Flag::reject)); }
+
 void SelvoModel::pickBestOfBursts() { bulk(bestOfBurst_, RatingChanges::setFlag(Rating::Flag::pick)); }
 
 void SelvoModel::rejectRestOfBursts() { bulk(restOfBursts(), RatingChanges::setFlag(Rating::Flag::reject)); }

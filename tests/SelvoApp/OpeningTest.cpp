@@ -18,10 +18,12 @@ namespace {
 struct Fixture {
     explicit Fixture(const std::vector<std::string>& arguments = {}) : fakes(catalogs.path(), arguments) {}
 
-    // Runs the background work that is waiting and hands its results to the model.
+    // Runs the background work, and the work its results start, until none is left.
     void settle() {
-        fakes.tasks->runAll();
-        QCoreApplication::processEvents();
+        do {
+            fakes.tasks->runAll();
+            QCoreApplication::processEvents();
+        } while (fakes.tasks->waitingTasks() > 0);
     }
 
     // The ratings of a folder's catalog file as a fresh reader finds them on disk.
@@ -78,6 +80,20 @@ private slots:
         QVERIFY(!model.loading());
         QCOMPARE(model.detailsRead(), 4);
         QCOMPARE(model.stepStatus(), std::string("1 picked, 1 rejected, 2 rated, out of 4. Hand off when you're done."));
+    }
+
+    void metadataProgressEveryFiftyShots() {
+        ModelSupport::PhotoFolder shoot;
+        for (int i = 0; i < 120; ++i) shoot.jpeg("IMG_" + std::to_string(1000 + i) + ".jpg");
+        Fixture fixture;
+        auto& model = fixture.model;
+        std::vector<int> seen;
+        QObject::connect(&model, &SelvoModel::detailsReadChanged, [&] { seen.push_back(model.detailsRead()); });
+        model.open(shoot.path());
+        fixture.settle();
+        QCOMPARE(seen, (std::vector<int>{50, 100, 120}));
+        QCOMPARE(model.shots().front().width, 8); // the shots now carry their metadata
+        QCOMPARE(model.shots().back().height, 6);
     }
 
     void ratingsAndUndoAreWrittenToTheCatalogAtOnce() {
@@ -255,7 +271,7 @@ private slots:
         ModelSupport::FakeServices fakes(catalogs);
         SelvoModel model(fakes.services);
         model.open(shoot.path());
-        fakes.tasks->runAll();
+        fakes.tasks->runNext();
         QCoreApplication::processEvents();
         model.setAutoAdvance(false);
         model.pick();

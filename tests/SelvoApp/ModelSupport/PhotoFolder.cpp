@@ -3,16 +3,33 @@
 #include "support/Program.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 
 namespace ModelSupport {
 
-std::filesystem::path PhotoFolder::jpeg(std::string_view relative) const {
+std::filesystem::path PhotoFolder::jpeg(std::string_view relative, Look look) const {
     const auto file = folder / relative;
     std::filesystem::create_directories(file.parent_path());
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    image.save(QString::fromStdString(file.string()), "JPG");
+    QImage image;
+    if (look == Look::flat) {
+        image = QImage(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+    } else {
+        image = QImage(64, 48, QImage::Format_RGB32);
+        auto* random = QRandomGenerator::global();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, QRgb(0xFF000000 | (random->generate() & 0xFFFFFF)));
+        }
+    }
+    image.save(QString::fromStdString(file.string()), "JPG", 95);
     return file;
+}
+
+bool PhotoFolder::tag(std::string_view relative, const std::vector<std::string>& assignments) const {
+    std::vector<std::string> arguments{"exiftool", "-q", "-overwrite_original"};
+    arguments.insert(arguments.end(), assignments.begin(), assignments.end());
+    arguments.push_back((folder / relative).string());
+    return TestSupport::runProgram(arguments).exitCode == 0;
 }
 
 std::filesystem::path PhotoFolder::raw(std::string_view relative) const {

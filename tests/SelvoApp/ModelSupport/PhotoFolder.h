@@ -17,8 +17,12 @@ public:
     std::filesystem::path write(std::string_view relative, std::string_view contents) const {
         return folder.write(relative, contents);
     }
-    // An 8 × 6 JPEG (folders made as needed).
-    std::filesystem::path jpeg(std::string_view relative) const;
+    // A small JPEG (folders made as needed): 8 × 6 of one grey, or 64 × 48 of random noise, which the checks
+    // find sharp.
+    enum class Look { flat, noise };
+    std::filesystem::path jpeg(std::string_view relative, Look look = Look::flat) const;
+    // Writes EXIF tags into a photo with exiftool ("-DateTimeOriginal=2024:05:01 10:00:00"); false when it failed.
+    bool tag(std::string_view relative, const std::vector<std::string>& assignments) const;
     // A file standing in for a RAW file (the scan goes by the extension).
     std::filesystem::path raw(std::string_view relative) const;
     // An XMP sidecar written by exiftool with the given tag assignments ("-XMP-xmp:Rating=3"); false when
