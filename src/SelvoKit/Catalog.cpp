@@ -3,6 +3,7 @@
 #include "HashKit/HashAlgorithm.h"
 #include "SelvoKit/ApplicationSupport.h"
 #include "SelvoKit/StandardPath.h"
+#include "SelvoKit/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,19 +30,48 @@ std::optional<RatingsMap> decoded(const std::string& text) {
     }
 }
 
-std::string encoded(const std::string& folder, const RatingsMap& ratings) {
-    nlohmann::json members = nlohmann::json::object();
-    for (const auto& [id, rating] : ratings) members[id] = rating;
-    const nlohmann::json record{{"version", version}, {"folder", folder}, {"ratings", members}};
-    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    // Slashes escaped, as the catalog files have always been written; "/" only ever stands inside strings.
-    std::string escaped;
-    escaped.reserve(text.size() + text.size() / 8);
+// A JSON string, every "/" escaped as the catalog files have always been written.
+void appendString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
     for (const char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '/') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
     }
-    return escaped;
+    out += '"';
+}
+
+// Compact JSON, written by hand: it is rewritten on every key press, for thousands of ratings. Ids that are
+// not UTF-8 would make the whole file unreadable, so they are left out.
+std::string encoded(const std::string& folder, const RatingsMap& ratings) {
+    std::string out;
+    out.reserve(64 + folder.size() + ratings.size() * 80);
+    out += "{\"version\":" + std::to_string(version) + ",\"folder\":";
+    appendString(out, UnicodeText::isValidUTF8(folder) ? folder : std::string());
+    out += ",\"ratings\":{";
+    bool first = true;
+    for (const auto& [id, rating] : ratings) {
+        if (!UnicodeText::isValidUTF8(id)) continue;
+        if (!first) out += ',';
+        first = false;
+        appendString(out, id);
+        out += ":{\"stars\":" + std::to_string(rating.stars) + ",\"flag\":";
+        appendString(out, toRaw(rating.flag));
+        out += ",\"label\":";
+        appendString(out, toRaw(rating.label));
+        out += '}';
+    }
+    out += "}}";
+    return out;
 }
 
 std::optional<Volume> systemVolume(const std::filesystem::path& folder) {
