@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -43,10 +44,22 @@ Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<s
 
 Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
 
-TIFF* openForWriting(const std::filesystem::path& file) {
+// A single-channel picture of one flat level: `describe` adds the tags of its kind before the rows go in.
+template <class Sample>
+void writeFlatTIFF(const std::filesystem::path& file, int width, int height, Sample level,
+                   std::uint16_t photometric, const std::function<void(TIFF*)>& describe) {
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     if (!tiff) throw std::runtime_error("cannot write " + file.string());
-    return tiff;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8 * sizeof(Sample));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    describe(tiff);
+    std::vector<Sample> row(static_cast<std::size_t>(width), level);
+    for (int y = 0; y < height; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+    TIFFClose(tiff);
 }
 
 } // namespace
@@ -104,40 +117,23 @@ void writeFile(const std::filesystem::path& file, const Bytes& bytes) {
 }
 
 void writeTIFF(const std::filesystem::path& file, int width, int height) {
-    TIFF* tiff = openForWriting(file);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width), 128);
-    for (int y = 0; y < height; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
-    TIFFClose(tiff);
+    writeFlatTIFF<std::uint8_t>(file, width, height, 128, PHOTOMETRIC_MINISBLACK, [](TIFF*) {});
 }
 
 void writeDNG(const std::filesystem::path& file, int width, int height) {
-    TIFF* tiff = openForWriting(file);
-    static const std::uint8_t dngVersion[4] = {1, 4, 0, 0};
-    static const std::uint16_t patternSize[2] = {2, 2};
-    static const std::uint8_t pattern[4] = {0, 1, 1, 2};
-    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    TIFFSetField(tiff, TIFFTAG_MAKE, "Canon");
-    TIFFSetField(tiff, TIFFTAG_MODEL, "Canon EOS R5");
-    TIFFSetField(tiff, TIFFTAG_DNGVERSION, dngVersion);
-    TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Canon EOS R5");
-    TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, patternSize);
-    TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
-    std::vector<std::uint16_t> row(static_cast<std::size_t>(width), 1000);
-    for (int y = 0; y < height; ++y) TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
-    TIFFClose(tiff);
+    writeFlatTIFF<std::uint16_t>(file, width, height, 1000, PHOTOMETRIC_CFA, [](TIFF* tiff) {
+        static const std::uint8_t dngVersion[4] = {1, 4, 0, 0};
+        static const std::uint16_t patternSize[2] = {2, 2};
+        static const std::uint8_t pattern[4] = {0, 1, 1, 2};
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_MAKE, "Canon");
+        TIFFSetField(tiff, TIFFTAG_MODEL, "Canon EOS R5");
+        TIFFSetField(tiff, TIFFTAG_DNGVERSION, dngVersion);
+        TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Canon EOS R5");
+        TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, patternSize);
+        TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
+    });
 }
 
 } // namespace ImageFixtures
