@@ -1,6 +1,9 @@
-// Searches the input for embedded JPEG pictures and checks what is found against the input.
+// Searches the input for embedded JPEG pictures, checks what is found against the input, and extracts the
+// largest usable one.
 
+#include "MediaKit/MediaError.h"
 #include "MediaKit/RAWPreview.h"
+#include "MediaKit/RAWPreviewExtraction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::span<const std::uint8_t> data(bytes, size);
@@ -13,5 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             __builtin_trap();
     }
     if (MediaKit::RAWPreview::embeddedJPEGs(data).size() != found.size()) __builtin_trap();
+    try {
+        const auto extracted = MediaKit::RAWPreview::extract(data, false);
+        if (extracted.jpeg.size() < 4 || extracted.keptDetails) __builtin_trap();
+    } catch (const MediaKit::MediaError&) {
+    }
     return 0;
 }
