@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace SelvoKit::EmbeddedPreview {
@@ -41,9 +42,9 @@ std::optional<Image> decode(const ByteKit::ByteSource& source, int maxPixels) {
             if (auto image = decodeJPEG(stream, maxPixels)) return image;
         }
         if (whole) return std::nullopt;
-        const ByteKit::Bytes rest = source.read(bytes.size(), static_cast<std::size_t>(length - bytes.size()));
-        if (rest.empty()) return std::nullopt;
-        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        ByteKit::Bytes all = source.read(0, static_cast<std::size_t>(length)); // afresh: never two copies of the rest
+        if (all.size() <= bytes.size()) return std::nullopt;                // the file shrank meanwhile
+        bytes = std::move(all);
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace SelvoKit;
 
 namespace {
@@ -204,4 +208,30 @@ TEST(PreviewLoader, OrientationsComeFromTheFilesNeverTwice) {
     EXPECT_EQ(preview->orientation, 6);
     EXPECT_EQ(preview->image->width(), 400);
     EXPECT_TRUE(isQuadrants(*preview->image));
+}
+
+TEST(PreviewLoader, ServesManyThreadsAtOnce) {
+    TestSupport::TempDir dir;
+    const auto dng = dir / "A.DNG";
+    ImageFixtures::writeDNG(dng, 128, 96);
+    const std::vector<Shot> shots{
+        Shot("A", {dng}),
+        Shot("B", {dir.write("B.NEF", Pictures::text(rawWithTwoPreviews()))}),
+        Shot("C", {dir.write("C.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(800, 600))))}),
+    };
+    PreviewLoader loader(costLimit);
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 6; ++i) {
+                const Shot& shot = shots[static_cast<std::size_t>(t + i) % shots.size()];
+                if (loader.preview(shot, i % 2 ? 64 : 400)) ++made;
+                PreviewLoader::fullResolution(shot);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(made, 36);
+    for (const auto& shot : shots) EXPECT_TRUE(loader.cached(shot, 64)) << shot.id;
 }
