@@ -1,10 +1,10 @@
+#include "MediaKit/Exiv2Setup.h"
 #include "MediaKit/JPEGRepair.h"
 #include "MediaKit/RAWPreviewExtraction.h"
 
 #include <exiv2/exiv2.hpp>
 
 #include <array>
-#include <mutex>
 #include <string_view>
 
 namespace MediaKit::RAWPreview {
@@ -45,14 +45,6 @@ constexpr std::array<std::string_view, 62> copiedKeys{
     "Exif.Photo.SubjectArea",           "Exif.Photo.SubjectLocation",
     "Exif.Photo.Temperature",           "Exif.Photo.Humidity",
 };
-
-void prepareExiv2() {
-    static std::once_flag prepared;
-    std::call_once(prepared, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
 
 } // namespace
 

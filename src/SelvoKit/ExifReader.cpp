@@ -1,5 +1,6 @@
 #include "SelvoKit/ExifReader.h"
 
+#include "MediaKit/Exiv2Setup.h"
 #include "SelvoKit/ExivSourceIo.h"
 
 // Exiv2 0.27 hands out its objects in std::auto_ptr.
@@ -8,19 +9,9 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
-#include <mutex>
 
 namespace SelvoKit::ExifReader {
 namespace {
-
-void lockXMP(void* data, bool lock) {
-    auto* mutex = static_cast<std::mutex*>(data);
-    if (lock) {
-        mutex->lock();
-    } else {
-        mutex->unlock();
-    }
-}
 
 bool isInteger(Exiv2::TypeId type) {
     switch (type) {
@@ -83,19 +74,8 @@ PhotoProperties properties(const Exiv2::ExifData& data) {
 
 } // namespace
 
-void prepare() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static std::mutex xmpLock;
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::LogMsg::setHandler(nullptr);
-        Exiv2::enableBMFF(true);
-        Exiv2::XmpParser::initialize(lockXMP, &xmpLock);
-    });
-}
-
 std::optional<PhotoProperties> read(const ByteKit::ByteSource& source) {
-    prepare();
+    MediaKit::prepareExiv2();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new ExivSourceIo(source)));
         if (!image.get()) return std::nullopt;
