@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace ByteKit;
 
@@ -98,7 +100,7 @@ TEST(ByteSource, OpeningFailuresAreDeviceErrors) {
     const std::string fifo = (dir.path() / "pipe").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = dir.path().string();
-    for (const auto& path : {fifo, folder}) {
+    for (const auto& path : {fifo, folder, std::string("/dev/null")}) {
         try {
             FileSource source(path);
             FAIL() << "opened " << path;
@@ -116,4 +118,27 @@ TEST(DeviceError, Descriptions) {
               "Authorization to read /dev/disk4 was denied.");
     EXPECT_EQ(DeviceError::readFailed(1, EIO), DeviceError::readFailed(1, EIO));
     EXPECT_FALSE(DeviceError::readFailed(1, EIO) == DeviceError::readFailed(2, EIO));
+}
+
+TEST(ByteSource, OneFileSourceServesSeveralThreads) {
+    TestSupport::TempDir dir;
+    const Bytes all = counting(1 << 16);
+    const auto path = dir.write("shared.bin", std::string(all.begin(), all.end()));
+    const FileSource file(path.string());
+
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> readers;
+    for (std::size_t t = 0; t < mismatches.size(); ++t) {
+        readers.emplace_back([&, t] {
+            for (std::size_t offset = t * 97; offset < all.size(); offset += 4093) {
+                const Bytes got = file.read(offset, 300);
+                const std::size_t n = std::min<std::size_t>(300, all.size() - offset);
+                if (!std::equal(got.begin(), got.end(), all.begin() + static_cast<std::ptrdiff_t>(offset)) ||
+                    got.size() != n)
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
