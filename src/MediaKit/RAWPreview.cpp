@@ -41,8 +41,13 @@ bool isBetweenScans(std::uint8_t marker) {
     return marker == 0xC4 || marker == 0xDA || marker == 0xDB || marker == 0xDD || (marker >= 0xE0 && marker <= 0xEF);
 }
 
-// The JPEG stream whose start-of-image marker is at `start`.
-std::optional<Parsed> parse(std::span<const std::uint8_t> data, std::size_t start) {
+// Start-of-image markers tried inside the bytes walked by one parse, beyond which no more are tried there: a
+// thumbnail sits inside a preview's header, but a hostile file could hide a stream in every segment and make
+// each parse walk the rest of the file.
+constexpr int maxNestedParses = 64;
+
+// The JPEG stream whose start-of-image marker is at `start`. `reached` is set to the furthest byte walked.
+std::optional<Parsed> parse(std::span<const std::uint8_t> data, std::size_t start, std::size_t& reached) {
     const std::size_t count = data.size();
     const std::uint8_t* bytes = data.data();
     int width = 0, height = 0;
@@ -50,6 +55,7 @@ std::optional<Parsed> parse(std::span<const std::uint8_t> data, std::size_t star
     std::size_t scanStart = 0;
 
     for (std::size_t position = start + 2;;) {
+        reached = position;
         if (position + 4 > count || bytes[position] != 0xFF) return std::nullopt;
         while (bytes[position + 1] == 0xFF) { // fill bytes
             ++position;
@@ -80,6 +86,7 @@ std::optional<Parsed> parse(std::span<const std::uint8_t> data, std::size_t star
     };
     std::size_t position = scanStart;
     while (position + 1 < count) {
+        reached = position;
         const std::size_t j = nextFF(bytes, position, count - 1);
         if (j == count - 1) break;
         const std::uint8_t marker = bytes[j + 1];
@@ -112,6 +119,8 @@ std::vector<Candidate> embeddedJPEGs(std::span<const std::uint8_t> data) {
     if (count < 4) return found;
     const std::uint8_t* bytes = data.data();
     std::vector<Skip> skips; // sorted by `from`, equal ones in the order they were added
+    std::size_t walkedEnd = 0; // the end of what the last parse outside all others walked
+    int nested = 0;            // parses tried inside it
 
     std::size_t position = 0;
     while (position + 3 < count) {
@@ -126,7 +135,15 @@ std::vector<Candidate> embeddedJPEGs(std::span<const std::uint8_t> data) {
             position = limit;
         } else if (i + 3 < count && bytes[i + 1] == 0xD8 && bytes[i + 2] == 0xFF) {
             position = i + 2;
-            if (auto parsed = parse(data, i)) {
+            const bool inside = i < walkedEnd;
+            if (inside && ++nested > maxNestedParses) continue;
+            std::size_t reached = i;
+            const auto parsed = parse(data, i, reached);
+            if (!inside) {
+                walkedEnd = reached;
+                nested = 0;
+            }
+            if (parsed) {
                 const Skip skip{parsed->scanStart, static_cast<std::size_t>(parsed->candidate.range.upperBound)};
                 skips.insert(std::upper_bound(skips.begin(), skips.end(), skip,
                                               [](const Skip& a, const Skip& b) { return a.from < b.from; }),
