@@ -3,6 +3,7 @@
 #include "ByteKit/FileSource.h"
 #include "SelvoKit/ExifReader.h"
 #include "SelvoKit/ImageSize.h"
+#include "SelvoKit/UnicodeText.h"
 
 #include <charconv>
 #include <cmath>
@@ -67,19 +68,14 @@ std::string trimmedSpaces(std::string_view text) {
     return std::string(text);
 }
 
-std::string asciiLowerCased(std::string text) {
-    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    return text;
-}
-
 // The model alone when it starts with the maker's brand word ("Canon" / "Canon EOS R5"), else maker and model.
 std::string cameraName(const PropertyDictionary& tiff, const std::string& model) {
     const std::string* makeText = text(tiff, "Make");
     const std::string make = trimmedSpaces(makeText ? *makeText : "");
     std::string brand = "~";
     if (const auto start = make.find_first_not_of(' '); start != std::string::npos)
-        brand = asciiLowerCased(make.substr(start, make.find(' ', start) - start));
-    if (asciiLowerCased(model).starts_with(brand)) return trimmedSpaces(model);
+        brand = UnicodeText::lowerCased(make.substr(start, make.find(' ', start) - start));
+    if (UnicodeText::lowerCased(model).starts_with(brand)) return trimmedSpaces(model);
     return trimmedSpaces(make + " " + model);
 }
 

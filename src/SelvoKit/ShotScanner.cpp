@@ -20,17 +20,10 @@ const std::unordered_set<std::string>& skipFolders() {
 struct PhotoFile {
     std::string relativePath;   // as the walk found it
     std::string relativeStem;   // relative path without the last extension, letter case kept
-    std::string lowerExtension; // ASCII: every known extension is
+    std::string lowerExtension;
     std::string composedName;   // the file name, canonically composed, for ordering
     bool isRaw = false;
 };
-
-std::string asciiLowerCased(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return lower;
-}
 
 // RAW files first; then by file name, code point by code point.
 bool filesBefore(const PhotoFile& a, const PhotoFile& b) {
@@ -92,7 +85,7 @@ std::vector<Shot> list(const std::filesystem::path& folder) {
         if (item.isFolder) return !skipFolders().contains(std::string(item.name));
         const std::size_t dot = item.name.rfind('.');
         if (dot == std::string_view::npos || dot == 0) return false;
-        std::string extension = asciiLowerCased(item.name.substr(dot + 1));
+        std::string extension = UnicodeText::lowerCased(item.name.substr(dot + 1));
         if (!allExtensions().contains(extension)) return false;
         const std::string_view stem = item.relativePath.substr(0, item.relativePath.size() - (item.name.size() - dot));
         const bool isRaw = rawExtensions().contains(extension);
@@ -129,7 +122,7 @@ std::vector<Shot> list(const std::filesystem::path& folder) {
 
 std::string extensionKey(const std::filesystem::path& file) {
     const std::string extension = file.extension().string();
-    return extension.empty() ? extension : asciiLowerCased(std::string_view(extension).substr(1));
+    return extension.empty() ? extension : UnicodeText::lowerCased(std::string_view(extension).substr(1));
 }
 
 } // namespace SelvoKit::ShotScanner
