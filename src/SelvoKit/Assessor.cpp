@@ -109,8 +109,10 @@ void faces(const Image& image, int orientation, const LargerPreview& larger, Fac
     const bool useBigger = bigger && bigger->image;
     const Image& eyeImage = useBigger ? *bigger->image : image;
     const int eyeOrientation = validOrientation(useBigger ? bigger->orientation : orientation);
+    std::vector<FaceBox> near;
+    for (const auto* face : counted) near.push_back(face->box);
     const auto blinks = withUpright(eyeImage, eyeOrientation,
-                                    [&](const Image& upright) { return detector.blinks(upright); });
+                                    [&](const Image& upright) { return detector.blinks(upright, near); });
 
     std::int64_t blinkFaces = 0;
     std::int64_t closed = 0;

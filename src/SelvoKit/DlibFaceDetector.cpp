@@ -79,11 +79,18 @@ std::optional<std::vector<LandmarkedFace>> DlibFaceDetector::landmarks(const Ima
     }
 }
 
-std::vector<BlinkFace> DlibFaceDetector::blinks(const Image& upright) {
+std::vector<BlinkFace> DlibFaceDetector::blinks(const Image& upright, const std::vector<FaceBox>& near) {
     try {
         const auto picture = grey(upright);
+        std::vector<PixelRect> rects;
+        for (const auto& box : near) {
+            rects.push_back({static_cast<int>(std::lround(box.x * picture.width)),
+                             static_cast<int>(std::lround(box.y * picture.height)),
+                             static_cast<int>(std::lround(box.width * picture.width)),
+                             static_cast<int>(std::lround(box.height * picture.height))});
+        }
         std::vector<BlinkFace> faces;
-        for (const auto& face : engine.find(picture, Assessor::smallestFace, detectionThreshold)) {
+        for (const auto& face : DlibFaceEngine::place(picture, rects)) {
             const auto closed = [&](std::size_t first) {
                 return Assessor::openness(outline(face, first)) < closedEyeOpenness;
             };

@@ -29,7 +29,9 @@ public:
 
     // Absent when the shape model cannot be loaded.
     std::optional<std::vector<LandmarkedFace>> landmarks(const Image& upright) override;
-    std::vector<BlinkFace> blinks(const Image& upright) override;
+    // The faces given, their eyes outlined afresh on this (larger) picture: the same detector has already
+    // searched the smaller copy at the scale this one has, so it is not searched again.
+    std::vector<BlinkFace> blinks(const Image& upright, const std::vector<FaceBox>& near) override;
 
 private:
     DlibFaceEngine engine;

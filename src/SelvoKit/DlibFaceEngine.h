@@ -19,6 +19,14 @@ struct FoundFace {
     std::array<FacePoint, 68> points{}; // the 68-point face model
 };
 
+// A rectangle of a grey picture, in pixels.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // The only place that calls dlib: its HOG frontal face detector (one per engine, not thread-safe) and its
 // 68-point shape model (loaded once per process, shared).
 class DlibFaceEngine {
@@ -33,8 +41,11 @@ public:
 
     // Faces scoring at least `threshold`, found at least `smallestFace` × the picture's width wide where the
     // detector's window allows (the picture is searched enlarged when needed, at most twice its size).
-    // Nothing without the shape model. Throws what dlib throws (such as std::bad_alloc).
+    // Nothing without the shape model. Both throw what dlib throws (such as std::bad_alloc).
     std::vector<FoundFace> find(const GreyImage& grey, double smallestFace, double threshold);
+
+    // The 68 points of faces known to lie in the given rectangles (confidence 0).
+    static std::vector<FoundFace> place(const GreyImage& grey, const std::vector<PixelRect>& faces);
 
 private:
     struct Detector;

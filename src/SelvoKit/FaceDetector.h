@@ -50,9 +50,10 @@ public:
     // could not run at all.
     virtual std::optional<std::vector<LandmarkedFace>> landmarks(const Image& upright) = 0;
 
-    // Every face found in an upright image, with a closed flag per eye; empty when none is found or the
-    // detector cannot run.
-    virtual std::vector<BlinkFace> blinks(const Image& upright) = 0;
+    // The faces of an upright image, with a closed flag per eye; empty when none is found or the detector
+    // cannot run. `near` holds where faces were found on a smaller copy of the same photo: a detector may look
+    // only around them.
+    virtual std::vector<BlinkFace> blinks(const Image& upright, const std::vector<FaceBox>& near) = 0;
 };
 
 } // namespace SelvoKit

@@ -21,13 +21,15 @@ public:
     std::vector<BlinkFace> blinking;
     std::vector<Size> landmarkImages;
     std::vector<Size> blinkImages;
+    std::vector<std::size_t> blinkHints; // how many faces it was told of
 
     std::optional<std::vector<LandmarkedFace>> landmarks(const Image& upright) override {
         landmarkImages.push_back({upright.width(), upright.height()});
         return found;
     }
-    std::vector<BlinkFace> blinks(const Image& upright) override {
+    std::vector<BlinkFace> blinks(const Image& upright, const std::vector<FaceBox>& near) override {
         blinkImages.push_back({upright.width(), upright.height()});
+        blinkHints.push_back(near.size());
         return blinking;
     }
 };
@@ -67,25 +69,26 @@ TEST(AssessorFaces, CombinesLandmarksAndBlinkVerdicts) {
         std::int64_t eyesClosed;
         std::optional<double> quality;
         int largerCalls;
+        std::size_t hints; // faces the blink test is told of
     };
     const Case cases[] = {
-        {"detection fails", std::nullopt, {}, 0, 0, std::nullopt, 0},
-        {"no face", Faces{}, {}, 0, 0, std::nullopt, 0},
-        {"a face below 4 % counts for quality only", Faces{face(0.03, 0.7)}, {blink(0.1, true, true)}, 0, 0, 0.7, 0},
-        {"both eyes closed", Faces{face(0.04, 0.6)}, {blink(0.1, true, true)}, 1, 1, 0.6, 1},
-        {"one eye closed is open", Faces{face(0.1)}, {blink(0.1, true, false)}, 1, 0, std::nullopt, 1},
+        {"detection fails", std::nullopt, {}, 0, 0, std::nullopt, 0, 0},
+        {"no face", Faces{}, {}, 0, 0, std::nullopt, 0, 0},
+        {"a face below 4 % counts for quality only", Faces{face(0.03, 0.7)}, {blink(0.1, true, true)}, 0, 0, 0.7, 0, 0},
+        {"both eyes closed", Faces{face(0.04, 0.6)}, {blink(0.1, true, true)}, 1, 1, 0.6, 1, 1},
+        {"one eye closed is open", Faces{face(0.1)}, {blink(0.1, true, false)}, 1, 0, std::nullopt, 1, 1},
         {"more landmark faces: their count, blink verdicts",
          Faces{face(0.1), face(0.1), face(0.1, std::nullopt, 0.01, 0.01)},
-         {blink(0.1, true, true), blink(0.1, false, false), blink(0.03, true, true)}, 3, 1, std::nullopt, 1},
+         {blink(0.1, true, true), blink(0.1, false, false), blink(0.03, true, true)}, 3, 1, std::nullopt, 1, 3},
         {"more blink faces: their count", Faces{face(0.1)}, {blink(0.1, false, false), blink(0.05, true, true)}, 2,
-         1, std::nullopt, 1},
+         1, std::nullopt, 1, 1},
         {"no blink face: closed outlines below 0.12",
          Faces{face(0.1, std::nullopt, 0.05, 0.1), face(0.1, std::nullopt, 0.05, 0.3),
                face(0.1, std::nullopt, 0.15, 0.15), faceWithoutEyes(0.1)},
-         {}, 4, 1, std::nullopt, 1},
+         {}, 4, 1, std::nullopt, 1, 4},
         {"blink faces below 4 % are ignored", Faces{face(0.1, std::nullopt, 0.05, 0.05)}, {blink(0.03, false, false)},
-         1, 1, std::nullopt, 1},
-        {"the best quality of any face", Faces{face(0.1, 0.4), face(0.02, 0.9), face(0.1)}, {}, 2, 0, 0.9, 1},
+         1, 1, std::nullopt, 1, 1},
+        {"the best quality of any face", Faces{face(0.1, 0.4), face(0.02, 0.9), face(0.1)}, {}, 2, 0, 0.9, 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,6 +108,7 @@ TEST(AssessorFaces, CombinesLandmarksAndBlinkVerdicts) {
         EXPECT_EQ(assessment.faceQuality, c.quality);
         EXPECT_EQ(largerCalls, c.largerCalls);
         EXPECT_EQ(detector.blinkImages.size(), static_cast<std::size_t>(c.largerCalls));
+        EXPECT_EQ(detector.blinkHints, std::vector<std::size_t>(c.largerCalls, c.hints));
     }
 }
 
