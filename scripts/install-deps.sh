@@ -15,7 +15,7 @@ packages=(
   # images and metadata
   libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
   # faces
-  libdlib-dev libdlib-data libopencv-objdetect-dev opencv-data
+  libdlib-dev libdlib-data
   # system services
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
