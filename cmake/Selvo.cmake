@@ -3,6 +3,8 @@
 if(SELVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined)
+  # Test programs carry their sanitizer settings with them.
+  set(SELVO_SANITIZER_OPTIONS ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
 endif()
 
 # libFuzzer coverage for every library; the harnesses link the fuzzer's own main.
@@ -10,6 +12,8 @@ if(SELVO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -g -O1)
   add_link_options(-fsanitize=address,undefined)
+  # Test programs carry their sanitizer settings with them.
+  set(SELVO_SANITIZER_OPTIONS ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
 endif()
 
 # Warnings for our own code only (third-party headers come in as SYSTEM).
@@ -42,7 +46,7 @@ function(selvo_gtest name)
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${SELVO_SANITIZER_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TestSupport GTest::gmock GTest::gtest_main)
   selvo_warnings(${name})
   gtest_discover_tests(${name}
@@ -54,7 +58,7 @@ endfunction()
 # One Qt Test executable run offscreen.
 function(selvo_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${SELVO_SANITIZER_OPTIONS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TestSupport Qt6::Test)
   selvo_warnings(${name})
