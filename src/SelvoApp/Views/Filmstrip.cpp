@@ -1,0 +1,142 @@
+#include "SelvoApp/Views/Filmstrip.h"
+
+#include "LumivexStyle/Brand.h"
+#include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/Views/PreviewFeed.h"
+#include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/RatingBadges.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+namespace SelvoApp {
+
+namespace {
+constexpr int thumbnailPixels = 400;
+}
+
+Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
+    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed), scrolling(new QVariantAnimation(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(stripHeight);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrolling->setDuration(150);
+    scrolling->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrolling, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
+    connect(&model, &SelvoModel::changed, this, &Filmstrip::refresh);
+    connect(&model, &SelvoModel::selectionChanged, this, [this] {
+        refresh();
+        centreSelection(true);
+    });
+    connect(&feed, &PreviewFeed::ready, viewport(), qOverload<>(&QWidget::update));
+    refresh();
+}
+
+void Filmstrip::refresh() {
+    shots = model.visibleShots();
+    const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
+    horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(cellSize.width() + spacing);
+    viewport()->update();
+}
+
+int Filmstrip::cellTop() const { return (viewport()->height() - cellSize.height()) / 2; }
+
+std::optional<QRect> Filmstrip::cellRect(const std::string& id) const {
+    for (int i = 0; i < int(shots.size()); ++i) {
+        if (shots[size_t(i)].id == id)
+            return QRect(QPoint(cellLeft(i) - horizontalScrollBar()->value(), cellTop()), cellSize);
+    }
+    return std::nullopt;
+}
+
+void Filmstrip::centreSelection(bool animated) {
+    const auto& selection = model.selection();
+    if (!selection) return;
+    const auto cell = cellRect(*selection);
+    if (!cell) return;
+    const int current = horizontalScrollBar()->value();
+    const int target = qBound(horizontalScrollBar()->minimum(), current + cell->center().x() - viewport()->width() / 2,
+                              horizontalScrollBar()->maximum());
+    scrolling->stop();
+    if (!animated || !isVisible()) {
+        horizontalScrollBar()->setValue(target);
+        return;
+    }
+    scrolling->setStartValue(current);
+    scrolling->setEndValue(target);
+    scrolling->start();
+}
+
+void Filmstrip::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    refresh();
+}
+
+void Filmstrip::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    refresh();
+    centreSelection(false);
+}
+
+void Filmstrip::scrollContentsBy(int, int) { viewport()->update(); }
+
+void Filmstrip::wheelEvent(QWheelEvent* event) {
+    // A vertical wheel moves the strip sideways.
+    QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                         event->angleDelta().transposed(), event->buttons(), event->modifiers(), event->phase(),
+                         event->inverted());
+    QAbstractScrollArea::wheelEvent(event->angleDelta().x() == 0 ? &sideways : event);
+}
+
+void Filmstrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint point = event->position().toPoint();
+    for (const auto& shot : shots) {
+        const auto cell = cellRect(shot.id);
+        if (cell && cell->contains(point)) {
+            model.setSelection(shot.id);
+            return;
+        }
+    }
+}
+
+void Filmstrip::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int offset = horizontalScrollBar()->value();
+    const int pitch = cellSize.width() + spacing;
+    const int first = qMax(0, (offset - horizontalPadding) / pitch);
+    const int last = qMin(int(shots.size()), (offset + viewport()->width() - horizontalPadding) / pitch + 1);
+    for (int i = first; i < last; ++i) {
+        const auto& shot = shots[size_t(i)];
+        const QRectF cell(QPointF(cellLeft(i) - offset, cellTop()), QSizeF(cellSize));
+        const SelvoKit::Rating rating = model.rating(shot.id);
+        painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
+        if (const auto preview = feed.cached(shot, thumbnailPixels)) {
+            PreviewImage::draw(painter, cell, preview->image, preview->orientation);
+        } else {
+            feed.request(shot, thumbnailPixels);
+            painter.fillRect(cell, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+        }
+        painter.setOpacity(1.0);
+        const QSize badges = RatingBadges::measure(rating);
+        RatingBadges::paint(painter, QPointF(cell.left() + 3, cell.bottom() - 3 - badges.height()), rating);
+        if (model.selection() == shot.id) {
+            QPainterPath border;
+            border.addRoundedRect(cell.adjusted(1, 1, -1, -1), 4, 4);
+            painter.strokePath(border, QPen(LumivexStyle::Brand::accent(), 2));
+        }
+    }
+}
+
+} // namespace SelvoApp

@@ -1,0 +1,225 @@
+#include "SelvoApp/Views/GridView.h"
+
+#include "LumivexStyle/Brand.h"
+#include "LumivexStyle/Spinner.h"
+#include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/Views/CheckBadges.h"
+#include "SelvoApp/Views/PreviewFeed.h"
+#include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/RatingBadges.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace SelvoApp {
+
+using LumivexStyle::TextColour;
+using LumivexStyle::TextStyle;
+
+namespace {
+
+QFont nameFont() { return LumivexStyle::textFont(TextStyle::caption); }
+QFont kindsFont() { return LumivexStyle::textFont(TextStyle::caption2); }
+
+double nameRowHeight() {
+    return std::max<double>(QFontMetrics(nameFont()).height(), RatingBadges::measure({5, SelvoKit::Rating::Flag::pick,
+                                                                                     SelvoKit::Rating::Label::red})
+                                                                  .height());
+}
+
+} // namespace
+
+GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
+    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed),
+      cellHeight(GridGeometry::cellHeight(nameRowHeight(), QFontMetrics(kindsFont()).height())),
+      scrolling(new QVariantAnimation(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    spinnerTimer.setInterval(80);
+    connect(&spinnerTimer, &QTimer::timeout, this, [this] {
+        spinnerFrame = (spinnerFrame + 1) % 12;
+        viewport()->update();
+    });
+    scrolling->setDuration(150);
+    scrolling->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrolling, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(&model, &SelvoModel::changed, this, &GridView::refresh);
+    connect(&model, &SelvoModel::selectionChanged, this, [this] {
+        refresh();
+        scrollToSelection(true);
+    });
+    connect(&feed, &PreviewFeed::ready, viewport(), qOverload<>(&QWidget::update));
+    refresh();
+}
+
+GridGeometry GridView::geometry() const { return {double(viewport()->width()), int(shots.size()), cellHeight}; }
+
+void GridView::refresh() {
+    shots = model.visibleShots();
+    layoutContent();
+    viewport()->update();
+}
+
+void GridView::layoutContent() {
+    const GridGeometry grid = geometry();
+    verticalScrollBar()->setRange(0, qMax(0, int(std::ceil(grid.contentHeight())) - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(int(cellHeight / 4));
+}
+
+void GridView::reportColumns() {
+    columnCount = GridGeometry::columns(viewport()->width());
+    emit columnsChanged(columnCount);
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutContent();
+    reportColumns();
+}
+
+void GridView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    layoutContent();
+    reportColumns();
+    scrollToSelection(false);
+}
+
+void GridView::scrollContentsBy(int, int) { viewport()->update(); }
+
+std::optional<QRect> GridView::cellRect(const std::string& id) const {
+    for (int i = 0; i < int(shots.size()); ++i) {
+        if (shots[size_t(i)].id == id) {
+            return geometry().cellRect(i).translated(0, -verticalScrollBar()->value()).toAlignedRect();
+        }
+    }
+    return std::nullopt;
+}
+
+void GridView::scrollToSelection(bool animated) {
+    const auto& selection = model.selection();
+    if (!selection || !isVisible()) return;
+    const auto cell = cellRect(*selection);
+    if (!cell) return;
+    const int top = verticalScrollBar()->value();
+    int target = top;
+    if (cell->top() < 0) target = top + cell->top();
+    else if (cell->bottom() > viewport()->height()) target = top + cell->bottom() - viewport()->height() + 1;
+    if (target == top) return;
+    scrolling->stop();
+    if (!animated) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    scrolling->setStartValue(top);
+    scrolling->setEndValue(target);
+    scrolling->start();
+}
+
+std::optional<int> GridView::shotAt(QPoint point) const {
+    return geometry().cellAt(QPointF(point) + QPointF(0, verticalScrollBar()->value()));
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (const auto index = shotAt(event->position().toPoint())) model.setSelection(shots[size_t(*index)].id);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto index = shotAt(event->position().toPoint());
+    if (!index) return;
+    model.setSelection(shots[size_t(*index)].id);
+    model.setMode(SelvoModel::Mode::loupe);
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int top = verticalScrollBar()->value();
+    const QRect exposed = event->rect();
+    const GridGeometry grid = geometry();
+    const auto [first, last] = grid.cellsIn(top + exposed.top(), exposed.height());
+    bool waiting = false;
+    painter.translate(0, -top);
+    for (int i = first; i < last; ++i) paintCell(painter, grid.cellRect(i), shots[size_t(i)], waiting);
+    if (waiting && !spinnerTimer.isActive()) spinnerTimer.start();
+    if (!waiting) spinnerTimer.stop();
+}
+
+void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting) {
+    const bool selected = model.selection() == shot.id;
+    const SelvoKit::Rating rating = model.rating(shot.id);
+    const QColor accent = LumivexStyle::Brand::accent();
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(cell, 8, 8);
+    painter.fillPath(shape, selected ? LumivexStyle::withOpacity(accent, 0.16)
+                                     : LumivexStyle::withOpacity(LumivexStyle::textColour(TextColour::primary), 0.04));
+    if (selected) {
+        QPainterPath ring;
+        ring.addRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
+        painter.strokePath(ring, QPen(accent, 2));
+    }
+
+    const double padding = GridGeometry::cellPadding;
+    const QRectF picture(cell.left() + padding, cell.top() + padding, cell.width() - 2 * padding,
+                         GridGeometry::pictureHeight);
+    painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
+    if (const auto preview = feed.cached(shot, thumbnailPixels)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PreviewImage::draw(painter, picture, preview->image, preview->orientation);
+    } else {
+        waiting = true;
+        feed.request(shot, thumbnailPixels);
+        painter.fillRect(picture, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+        const int size = LumivexStyle::Spinner::diameter(LumivexStyle::Spinner::Size::small);
+        LumivexStyle::Spinner::paintFrame(painter, QRectF(picture.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size)),
+                                          spinnerFrame, LumivexStyle::textColour(TextColour::secondary));
+    }
+    painter.setOpacity(1.0);
+    if (model.showChecks()) {
+        const CheckBadges::Flags flags(model, shot.id);
+        const QSize badges = CheckBadges::measure(flags);
+        CheckBadges::paint(painter, QPointF(picture.right() - 4 - badges.width(), picture.top() + 4), flags);
+    }
+
+    const double nameTop = picture.bottom() + GridGeometry::rowGap;
+    const double nameHeight = nameRowHeight();
+    const QSize badgeSize = RatingBadges::measure(rating);
+    RatingBadges::paint(painter, QPointF(picture.right() - badgeSize.width(), nameTop + (nameHeight - badgeSize.height()) / 2),
+                        rating);
+    const double nameWidth = picture.width() - badgeSize.width() - (badgeSize.isEmpty() ? 0 : 6);
+    painter.setFont(nameFont());
+    painter.setPen(LumivexStyle::textColour(TextColour::primary));
+    const QString name = QFontMetrics(nameFont()).elidedText(QString::fromStdString(shot.name()), Qt::ElideMiddle,
+                                                             int(nameWidth));
+    painter.drawText(QRectF(picture.left(), nameTop, nameWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    const double kindsTop = nameTop + nameHeight + GridGeometry::rowGap;
+    const double kindsHeight = QFontMetrics(kindsFont()).height();
+    painter.setFont(kindsFont());
+    painter.setPen(LumivexStyle::textColour(TextColour::secondary));
+    const QString kinds = QString::fromStdString(shot.kinds());
+    painter.drawText(QRectF(picture.left(), kindsTop, picture.width(), kindsHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     kinds);
+    const auto burst = model.bursts().find(shot.id);
+    if (burst != model.bursts().end()) {
+        const double x = picture.left() + QFontMetrics(kindsFont()).horizontalAdvance(kinds) + 6;
+        painter.setPen(accent);
+        painter.drawText(QRectF(x, kindsTop, picture.right() - x, kindsHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Burst %1").arg(burst->second));
+    }
+}
+
+} // namespace SelvoApp

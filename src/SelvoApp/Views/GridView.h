@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SelvoApp/Views/GridGeometry.h"
+#include "SelvoKit/Shot.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace SelvoApp {
+
+class PreviewFeed;
+class SelvoModel;
+
+// The contact sheet: every visible shot as a cell with its picture, check badges, name, rating, file kinds and
+// burst number. Only the cells in view are painted; there is no widget per cell.
+class GridView final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int thumbnailPixels = 400;
+
+    GridView(SelvoModel& model, PreviewFeed& feed, QWidget* parent = nullptr);
+
+    int columns() const { return columnCount; }
+    GridGeometry geometry() const;
+    // The cell of a shot in viewport coordinates.
+    std::optional<QRect> cellRect(const std::string& id) const;
+    const std::vector<SelvoKit::Shot>& shownShots() const { return shots; }
+
+signals:
+    // The column count, written when the grid is first shown and whenever its width changes.
+    void columnsChanged(int columns);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void scrollContentsBy(int, int) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+
+private:
+    void refresh();
+    void layoutContent();
+    void reportColumns();
+    void scrollToSelection(bool animated);
+    void paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting);
+    std::optional<int> shotAt(QPoint viewportPoint) const;
+
+    SelvoModel& model;
+    PreviewFeed& feed;
+    std::vector<SelvoKit::Shot> shots;
+    double cellHeight;
+    int columnCount = 0;
+    int spinnerFrame = 0;
+    QTimer spinnerTimer;
+    QVariantAnimation* scrolling;
+};
+
+} // namespace SelvoApp

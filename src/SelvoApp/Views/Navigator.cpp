@@ -1,0 +1,101 @@
+#include "SelvoApp/Views/Navigator.h"
+
+#include "LumivexStyle/Brand.h"
+#include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/Views/PreviewFeed.h"
+#include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/ZoomState.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace SelvoApp {
+
+namespace {
+constexpr double padding = 6;
+constexpr int thumbnailPixels = 400;
+} // namespace
+
+Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, ZoomState& zoomState,
+                     PreviewFeed& previewFeed, QWidget* parent)
+    : QWidget(parent), shot(navigatedShot), display(displaySize), state(zoomState), feed(previewFeed) {
+    setFixedSize(int(area.width() + 2 * padding), int(area.height() + 2 * padding));
+    connect(&state, &ZoomState::changed, this, qOverload<>(&QWidget::update));
+    connect(&feed, &PreviewFeed::ready, this, [this](const QString& key) {
+        if (key == PreviewFeed::key(shot, thumbnailPixels)) update();
+    });
+    if (!feed.cached(shot, thumbnailPixels)) feed.request(shot, thumbnailPixels);
+}
+
+QRectF Navigator::fittedRect(QSizeF size, QSizeF areaSize) {
+    const double w = size.width();
+    const double h = size.height();
+    if (w >= 1 && h >= 1) {
+        const double s = std::min(areaSize.width() / w, areaSize.height() / h);
+        return {(areaSize.width() - s * w) * 0.5, (areaSize.height() - s * h) * 0.5, s * w, s * h};
+    }
+    return {0, 0, areaSize.width(), areaSize.height()};
+}
+
+QRectF Navigator::visibleRect(const QRectF& fitted, const QRectF& visible) {
+    double width = visible.width() * fitted.width();
+    double height = visible.height() * fitted.height();
+    if (width <= 8) width = 8;
+    if (height <= 8) height = 8;
+    const QPointF centre(fitted.left() + (visible.x() + visible.width() * 0.5) * fitted.width(),
+                         fitted.top() + (visible.y() + visible.height() * 0.5) * fitted.height());
+    return {centre.x() - width / 2, centre.y() - height / 2, width, height};
+}
+
+QPointF Navigator::request(QPointF location, const QRectF& fitted) {
+    return {(location.x() - fitted.left()) / fitted.width(), (location.y() - fitted.top()) / fitted.height()};
+}
+
+QString Navigator::percentLabel(double magnification) {
+    return QString::number(std::llround(magnification * 100)) + QLatin1Char('%');
+}
+
+void Navigator::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(box, QColor::fromRgbF(0, 0, 0, 0.6f));
+
+    const QRectF thumbnail(QPointF(padding, padding), area);
+    if (const auto preview = feed.cached(shot, thumbnailPixels)) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PreviewImage::draw(painter, thumbnail, preview->image, preview->orientation);
+    }
+    const QRectF fitted = fittedRect(display, area).translated(padding, padding);
+    const QRectF marked = visibleRect(fitted, state.visible());
+    painter.fillRect(marked, QColor::fromRgbF(1, 1, 1, 0.12f));
+    painter.setPen(QPen(LumivexStyle::Brand::accent(), 2));
+    painter.drawRect(marked.adjusted(1, 1, -1, -1));
+
+    const QFont label = LumivexStyle::textFont(LumivexStyle::TextStyle::caption2, QFont::Bold);
+    const QString text = percentLabel(state.magnification());
+    const QFontMetricsF metrics(label);
+    const QRectF capsule(10, 10, metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+    QPainterPath pill;
+    pill.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.fillPath(pill, QColor::fromRgbF(0, 0, 0, 0.6f));
+    painter.setPen(Qt::white);
+    painter.setFont(label);
+    painter.drawText(capsule, Qt::AlignCenter, text);
+}
+
+void Navigator::ask(QPointF inBox) {
+    const QPointF location = inBox - QPointF(padding, padding);
+    state.setCentreRequest(request(location, fittedRect(display, area)));
+}
+
+void Navigator::mousePressEvent(QMouseEvent* event) { ask(event->position()); }
+void Navigator::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) ask(event->position());
+}
+
+} // namespace SelvoApp

@@ -1,0 +1,63 @@
+#include "SelvoApp/Views/ShotImage.h"
+
+#include "LumivexStyle/Spinner.h"
+#include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/Views/PreviewImage.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace SelvoApp {
+
+ShotImage::ShotImage(PreviewFeed& previewFeed, QWidget* parent)
+    : QWidget(parent), feed(previewFeed), spinner(new LumivexStyle::Spinner(LumivexStyle::Spinner::Size::small, this)) {
+    spinner->hide();
+    connect(&feed, &PreviewFeed::ready, this, [this](const QString& readyKey, const std::optional<ShownPreview>& result) {
+        if (readyKey == key) store(result);
+    });
+}
+
+void ShotImage::setShot(const SelvoKit::Shot& shot, int maxPixels) {
+    const QString next = PreviewFeed::key(shot, maxPixels);
+    if (next == key) return;
+    key = next;
+    if (const auto hit = feed.cached(shot, maxPixels)) {
+        store(hit);
+        return;
+    }
+    feed.request(shot, maxPixels);
+    update();
+}
+
+void ShotImage::store(const std::optional<ShownPreview>& result) {
+    preview = result;
+    update();
+}
+
+void ShotImage::setOpacity(double value) {
+    if (value == opacity) return;
+    opacity = value;
+    update();
+}
+
+QSizeF ShotImage::previewDisplaySize() const {
+    if (!preview) return {};
+    return PreviewImage::displaySize(preview->image.size(), preview->orientation);
+}
+
+void ShotImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (preview) {
+        spinner->hide();
+        painter.setOpacity(opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PreviewImage::draw(painter, rect(), preview->image, preview->orientation);
+        return;
+    }
+    painter.setOpacity(opacity);
+    painter.fillRect(rect(), LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+    spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
+    spinner->show();
+}
+
+} // namespace SelvoApp

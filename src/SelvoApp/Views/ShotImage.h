@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SelvoApp/Views/PreviewFeed.h"
+#include "SelvoKit/Shot.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace LumivexStyle {
+class Spinner;
+}
+
+namespace SelvoApp {
+
+// One shot's preview at a pixel bound, fitted into the widget, upright; a placeholder with a spinner until a
+// preview is stored. Moving to another shot keeps the earlier picture until the new one is stored, and a
+// result for a shot that is no longer the current one is dropped.
+class ShotImage final : public QWidget {
+    Q_OBJECT
+public:
+    ShotImage(PreviewFeed& feed, QWidget* parent = nullptr);
+
+    void setShot(const SelvoKit::Shot& shot, int maxPixels);
+    void setOpacity(double opacity);
+
+    bool hasPreview() const { return preview.has_value(); }
+    // The stored preview's size as drawn (orientation applied); empty without one.
+    QSizeF previewDisplaySize() const;
+    QString currentKey() const { return key; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void store(const std::optional<ShownPreview>& result);
+
+    PreviewFeed& feed;
+    QString key;
+    std::optional<ShownPreview> preview;
+    double opacity = 1;
+    LumivexStyle::Spinner* spinner;
+};
+
+} // namespace SelvoApp

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "SelvoApp/Views/FullResolutionQueue.h"
+#include "SelvoKit/Shot.h"
+
+#include <QPointF>
+#include <QWidget>
+
+namespace SelvoApp {
+
+class Navigator;
+class PreviewFeed;
+class ZoomScrollView;
+class ZoomState;
+
+// The 100 % view of one shot: decodes the full-resolution picture off the GUI thread, then shows it in a
+// scroll-and-zoom surface opened at 1.0 on an anchor, with the navigator in the bottom-trailing corner.
+class ZoomView final : public QWidget {
+    Q_OBJECT
+public:
+    ZoomView(const SelvoKit::Shot& shot, QPointF anchor, PreviewFeed& feed, QWidget* parent = nullptr);
+    ~ZoomView() override;
+
+    const std::string& shotID() const { return shot.id; }
+    bool showsPicture() const { return scroll != nullptr; }
+    ZoomScrollView* scrollView() const { return scroll; }
+    ZoomState& zoomState() const { return *state; }
+
+    // The shot's display size, or the decoded picture's when the shot's size is not known yet.
+    static QSizeF navigatedSize(const SelvoKit::Shot& shot, QSize picture);
+
+signals:
+    void pictureShown();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void showPicture(const QImage& picture);
+    void placeNavigator();
+
+    SelvoKit::Shot shot;
+    QPointF anchor;
+    PreviewFeed& feed;
+    ZoomState* state;
+    QWidget* waiting;
+    ZoomScrollView* scroll = nullptr;
+    Navigator* navigator = nullptr;
+    FullResolutionQueue::Ticket ticket;
+};
+
+} // namespace SelvoApp

@@ -1,0 +1,172 @@
+#include "SelvoApp/Views/GridView.h"
+
+#include "LumivexStyle/Brand.h"
+#include "SelvoApp/Views/CheckBadges.h"
+#include "SelvoApp/Views/PreviewFeed.h"
+#include "SelvoApp/Views/RatingBadges.h"
+#include "SelvoApp/Views/NamedColours.h"
+#include "ViewFixture.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using SelvoApp::GridView;
+using SelvoApp::SelvoModel;
+using SelvoKit::Rating;
+using ViewFixture::distance;
+
+namespace {
+
+struct Grid {
+    ViewFixture::Model fixture;
+    SelvoApp::PreviewFeed feed{fixture.model.previews()};
+    std::unique_ptr<GridView> view;
+    SelvoModel& model = fixture.model;
+
+    explicit Grid(int shots, int width = 860, int height = 640) {
+        fixture.useRealShots(shots);
+        view = std::make_unique<GridView>(model, feed);
+        view->resize(width, height);
+    }
+
+    QImage waitForPictures() {
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) return {};
+        for (int i = 0; i < 200; ++i) {
+            bool all = true;
+            for (const auto& shot : view->shownShots()) {
+                const auto cell = view->cellRect(shot.id);
+                if (cell && view->viewport()->rect().contains(*cell) && !feed.cached(shot, GridView::thumbnailPixels)) all = false;
+            }
+            if (all) break;
+            QTest::qWait(20);
+        }
+        return view->viewport()->grab().toImage();
+    }
+
+    QColor pictureCentre(const QImage& image, const std::string& id) const {
+        const QRect cell = *view->cellRect(id);
+        return image.pixelColor(cell.left() + cell.width() / 2, cell.top() + 8 + 75);
+    }
+};
+
+} // namespace
+
+class GridViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { LumivexStyle::Brand::setAccent(QColor(120, 60, 220)); }
+
+    void columnsAreReportedWhenShownAndOnResize() {
+        Grid grid(8, 828 + 20);
+        QSignalSpy columns(grid.view.get(), &GridView::columnsChanged);
+        grid.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.view.get()));
+        QVERIFY(!columns.isEmpty());
+        const int width = grid.view->viewport()->width();
+        QCOMPARE(columns.last().first().toInt(), std::max(1, (width - 20) / 202));
+        grid.view->resize(400, 640);
+        QTRY_COMPARE(columns.last().first().toInt(), 1);
+        const int before = int(columns.size());
+        grid.view->resize(410, 640);
+        QTRY_VERIFY(columns.size() > before); // the same count is written again
+    }
+
+    void rejectedPicturesAreFadedAndSelectionIsRinged() {
+        Grid grid(3);
+        grid.model.setSelection("s2");
+        grid.model.reject();
+        grid.model.setSelection("s1");
+        const QImage picture = grid.waitForPictures();
+        QVERIFY(!picture.isNull());
+        const QColor plain = grid.pictureCentre(picture, "s1");  // red photo
+        const QColor faded = grid.pictureCentre(picture, "s2");  // green photo at 35 %
+        QVERIFY2(distance(plain, QColor(200, 40, 40)) < 40, qPrintable(plain.name()));
+        QVERIFY2(distance(faded, QColor(40, 160, 60)) > 120, qPrintable(faded.name()));
+        QVERIFY(faded.green() > faded.red());
+        const QRect selected = *grid.view->cellRect("s1");
+        const QRect other = *grid.view->cellRect("s3");
+        const QColor ring = picture.pixelColor(selected.left() + selected.width() / 2, selected.top() + 1);
+        const QColor noRing = picture.pixelColor(other.left() + other.width() / 2, other.top() + 1);
+        QVERIFY2(distance(ring, LumivexStyle::Brand::accent()) < 60, qPrintable(ring.name()));
+        QVERIFY(distance(noRing, LumivexStyle::Brand::accent()) > 150);
+    }
+
+    void clicksSelectAndDoubleClickOpensTheSinglePhoto() {
+        Grid grid(6);
+        grid.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.view.get()));
+        const QRect cell = *grid.view->cellRect("s4");
+        QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(grid.model.selection(), std::optional<std::string>("s4"));
+        QCOMPARE(grid.model.mode(), SelvoModel::Mode::grid);
+        const QRect fifth = *grid.view->cellRect("s5");
+        QTest::mouseDClick(grid.view->viewport(), Qt::LeftButton, {}, fifth.center());
+        QCOMPARE(grid.model.selection(), std::optional<std::string>("s5"));
+        QCOMPARE(grid.model.mode(), SelvoModel::Mode::loupe);
+    }
+
+    void selectionBelowTheViewIsScrolledIntoView() {
+        Grid grid(60, 860, 400);
+        grid.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.view.get()));
+        grid.model.setSelection("s58");
+        QTRY_VERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s58")));
+        // Coming back shows the selection at once.
+        grid.view->hide();
+        grid.view->verticalScrollBar()->setValue(0);
+        grid.view->show();
+        QVERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s58")));
+    }
+
+    void ratingBadgesDrawInOrder() {
+        const Rating rating{3, Rating::Flag::pick, Rating::Label::green};
+        const QSize size = SelvoApp::RatingBadges::measure(rating);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SelvoApp::RatingBadges::paint(painter, {0, 0}, rating);
+        painter.end();
+        // Flag first (green), stars (yellow), label dot last (green).
+        const auto hasColourIn = [&](int from, int to, const QColor& colour) {
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < size.height(); ++y)
+                    if (image.pixelColor(x, y).alpha() > 200 && distance(image.pixelColor(x, y), colour) < 60) return true;
+            return false;
+        };
+        QVERIFY(hasColourIn(0, 13, SelvoApp::NamedColours::green()));
+        QVERIFY(hasColourIn(17, size.width() - 13, SelvoApp::NamedColours::yellow()));
+        QVERIFY(hasColourIn(size.width() - 9, size.width(), SelvoApp::NamedColours::green()));
+        QCOMPARE(SelvoApp::RatingBadges::measure({}), QSize(0, 0));
+        QVERIFY(SelvoApp::RatingBadges::measure({0, Rating::Flag::reject, Rating::Label::none}).width() <
+                SelvoApp::RatingBadges::measure({0, Rating::Flag::reject, Rating::Label::purple}).width());
+    }
+
+    void checkBadgesShowOnlySetFlags() {
+        using Flags = SelvoApp::CheckBadges::Flags;
+        QCOMPARE(SelvoApp::CheckBadges::measure(Flags{}), QSize(0, 0));
+        const QSize one = SelvoApp::CheckBadges::measure(Flags{false, true, false});
+        const QSize two = SelvoApp::CheckBadges::measure(Flags{true, false, true});
+        QVERIFY(one.width() > 0 && two.width() > one.width());
+        QImage image(two, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        SelvoApp::CheckBadges::paint(painter, {0, 0}, Flags{true, false, true});
+        painter.end();
+        // "Best" (yellow) comes before "Soft" (orange).
+        int firstYellow = -1, firstOrange = -1;
+        for (int x = 0; x < two.width(); ++x)
+            for (int y = 0; y < two.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (firstYellow < 0 && distance(c, SelvoApp::NamedColours::yellow()) < 50) firstYellow = x;
+                if (firstOrange < 0 && distance(c, SelvoApp::NamedColours::orange()) < 50) firstOrange = x;
+            }
+        QVERIFY(firstYellow >= 0 && firstOrange > firstYellow);
+        QVERIFY(distance(image.pixelColor(two.width() / 2, 1), QColor(Qt::white)) > 450); // black at 65 % over white
+    }
+};
+
+QTEST_MAIN(GridViewTest)
+#include "GridViewTest.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SelvoApp/SelvoModel.h"
+
+#include "ModelSupport/FakeServices.h"
+#include "support/TempDir.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ViewFixture {
+
+// Shots "s1" … "sN" whose files need not exist.
+SelvoApp::Shots shots(int count, const std::filesystem::path& folder = "/shoot");
+
+// Writes a JPEG of one colour and returns its path.
+std::filesystem::path writeJPEG(const std::filesystem::path& file, QSize size, const QColor& colour);
+
+// A model with fake services and, optionally, shots.
+struct Model {
+    TestSupport::TempDir catalogs;
+    ModelSupport::FakeServices fakes;
+    SelvoApp::SelvoModel model;
+
+    explicit Model(const std::vector<std::string>& arguments = {});
+    // Shots with real one-colour JPEG files in a temporary folder.
+    void useRealShots(int count, QSize size = {600, 400});
+
+    TestSupport::TempDir photos;
+};
+
+// How much a pixel differs from another, summed over the channels.
+int distance(const QColor& a, const QColor& b);
+
+} // namespace ViewFixture
