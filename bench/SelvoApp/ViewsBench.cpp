@@ -48,9 +48,13 @@ long residentKilobytes() {
 }
 
 SelvoApp::SelvoServices services(const std::filesystem::path& catalogs) {
-    return {std::make_shared<SelvoApp::UserDefaults>(), catalogs, std::make_shared<SelvoApp::DialogFolderChooser>(),
-            std::make_shared<SelvoApp::TimerScheduler>(), std::make_shared<SelvoApp::ThreadPoolTaskRunner>(), nullptr,
-            false};
+    return {.defaults = std::make_shared<SelvoApp::UserDefaults>(),
+            .catalogDirectory = catalogs,
+            .folderChooser = std::make_shared<SelvoApp::DialogFolderChooser>(),
+            .scheduler = std::make_shared<SelvoApp::TimerScheduler>(),
+            .tasks = std::make_shared<SelvoApp::ThreadPoolTaskRunner>(),
+            .mountWatcher = nullptr,
+            .volumes = {}};
 }
 
 SelvoApp::Shots writeShots(const std::filesystem::path& folder, int count, QSize size) {

@@ -104,7 +104,10 @@ private slots:
         QCOMPARE(fixture.model.folder(), std::optional<std::filesystem::path>(shoot.path()));
         fixture.fakes.scheduler->advance(2s);
         QVERIFY(!fixture.model.zoomed());
-        fixture.fakes.tasks->runAll();
+        do {
+            fixture.fakes.tasks->runAll();
+            QCoreApplication::processEvents();
+        } while (fixture.fakes.tasks->waitingTasks() > 0);
         QTRY_COMPARE(fixture.model.shots().size(), size_t(2));
         QTRY_VERIFY(fixture.model.zoomed());
         QCOMPARE(fixture.model.selection(), std::optional<std::string>("B"));
