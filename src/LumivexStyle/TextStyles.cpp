@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -69,6 +70,13 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 void styleText(QWidget* widget, TextStyle style, TextColour colour, QFont::Weight weight) {
     widget->setFont(textFont(style, weight));
     setTextColour(widget, textColour(colour));
+}
+
+QLabel* textLabel(const QString& text, TextStyle style, TextColour colour, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    styleText(label, style, colour, weight);
+    return label;
 }
 
 } // namespace LumivexStyle

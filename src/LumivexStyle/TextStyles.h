@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 namespace LumivexStyle {
@@ -26,5 +27,9 @@ QColor quaternaryFill();
 void styleText(QWidget* widget, TextStyle style, TextColour colour = TextColour::primary,
                QFont::Weight weight = QFont::Normal);
 void setTextColour(QWidget* widget, const QColor& colour);
+
+// A label showing plain text in a text style and colour.
+QLabel* textLabel(const QString& text, TextStyle style, TextColour colour = TextColour::primary,
+                  QFont::Weight weight = QFont::Normal);
 
 } // namespace LumivexStyle

@@ -23,18 +23,11 @@ namespace SelvoApp {
 
 using LumivexStyle::TextColour;
 using LumivexStyle::TextStyle;
+using LumivexStyle::textLabel;
 using Flag = SelvoKit::Rating::Flag;
 using Label = SelvoKit::Rating::Label;
 
 namespace {
-
-QLabel* text(const QString& content, TextStyle style, TextColour colour = TextColour::primary,
-             QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(content);
-    label->setTextFormat(Qt::PlainText);
-    LumivexStyle::styleText(label, style, colour, weight);
-    return label;
-}
 
 QLabel* wrapping(QLabel* label) {
     label->setWordWrap(true);
@@ -59,12 +52,12 @@ QGridLayout* table(int columnSpacing, int rowSpacing) {
 
 void row(QGridLayout* grid, const QString& title, QLabel* value) {
     const int at = grid->rowCount();
-    grid->addWidget(text(title, TextStyle::caption, TextColour::secondary), at, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(textLabel(title, TextStyle::caption, TextColour::secondary), at, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(value, at, 1, Qt::AlignLeft | Qt::AlignTop);
 }
 
 QLabel* selectable(const QString& value) {
-    QLabel* label = text(value, TextStyle::caption);
+    QLabel* label = textLabel(value, TextStyle::caption);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFocusPolicy(Qt::NoFocus);
     label->setWordWrap(true);
@@ -156,7 +149,7 @@ void InspectorView::rebuild() {
         items->addWidget(new LumivexStyle::Divider);
         items->addWidget(checks(*shot));
     } else {
-        items->addWidget(text(QStringLiteral("No photo selected"), TextStyle::body, TextColour::secondary));
+        items->addWidget(textLabel(QStringLiteral("No photo selected"), TextStyle::body, TextColour::secondary));
     }
     items->addWidget(new LumivexStyle::Divider);
     items->addWidget(keys());
@@ -169,7 +162,7 @@ void InspectorView::rebuild() {
 QWidget* InspectorView::details(const SelvoKit::Shot& shot) {
     auto* box = new QWidget;
     auto* layout = column(box, 8);
-    layout->addWidget(wrapping(text(QString::fromStdString(shot.name()), TextStyle::headline)));
+    layout->addWidget(wrapping(textLabel(QString::fromStdString(shot.name()), TextStyle::headline)));
     auto* grid = table(10, 5);
     row(grid, QStringLiteral("Files"), selectable(QString::fromStdString(shot.kinds())));
     if (shot.captureDate) row(grid, QStringLiteral("Taken"), selectable(takenText(*shot.captureDate)));
@@ -263,36 +256,36 @@ QWidget* InspectorView::checks(const SelvoKit::Shot& shot) {
     auto* box = new QWidget;
     auto* layout = column(box, 6);
     auto* header = new QHBoxLayout;
-    header->addWidget(text(QStringLiteral("Checks"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
+    header->addWidget(textLabel(QStringLiteral("Checks"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
     header->addStretch(1);
-    header->addWidget(text(QStringLiteral("on this computer"), TextStyle::caption2, TextColour::tertiary));
+    header->addWidget(textLabel(QStringLiteral("on this computer"), TextStyle::caption2, TextColour::tertiary));
     layout->addLayout(header);
 
     const auto result = model.assessments().find(shot.id);
     if (result == model.assessments().end()) {
-        layout->addWidget(text(model.checking() ? QStringLiteral("Checking…") : QStringLiteral("Not checked"),
+        layout->addWidget(textLabel(model.checking() ? QStringLiteral("Checking…") : QStringLiteral("Not checked"),
                                TextStyle::caption, TextColour::secondary));
         return box;
     }
     auto* grid = table(10, 4);
     const bool soft = model.soft().contains(shot.id);
     row(grid, QStringLiteral("Focus"),
-        soft ? coloured(wrapping(text(QStringLiteral("Soft: much less sharp than the rest of the shoot"), TextStyle::caption)),
+        soft ? coloured(wrapping(textLabel(QStringLiteral("Soft: much less sharp than the rest of the shoot"), TextStyle::caption)),
                         NamedColours::orange())
-             : wrapping(text(QStringLiteral("Sharp"), TextStyle::caption)));
+             : wrapping(textLabel(QStringLiteral("Sharp"), TextStyle::caption)));
     const auto& assessment = result->second;
-    QLabel* faces = text(facesText(assessment.faces, assessment.eyesClosed), TextStyle::caption);
+    QLabel* faces = textLabel(facesText(assessment.faces, assessment.eyesClosed), TextStyle::caption);
     row(grid, QStringLiteral("Faces"), assessment.eyesClosed >= 1 ? coloured(faces, NamedColours::orange()) : faces);
     const auto pick = model.aiPicks().find(shot.id);
     if (pick != model.aiPicks().end()) {
         const QString reason = QString::fromStdString(pick->second);
         row(grid, QStringLiteral("AI"),
-            wrapping(text(reason.isEmpty() ? QStringLiteral("Chosen") : QStringLiteral("Chosen: ") + reason,
+            wrapping(textLabel(reason.isEmpty() ? QStringLiteral("Chosen") : QStringLiteral("Chosen: ") + reason,
                           TextStyle::caption)));
     }
     if (model.bursts().contains(shot.id)) {
         row(grid, QStringLiteral("Burst"),
-            text(model.bestOfBurst().contains(shot.id) ? QStringLiteral("Best of this burst")
+            textLabel(model.bestOfBurst().contains(shot.id) ? QStringLiteral("Best of this burst")
                                                        : QStringLiteral("Another frame is better"),
                  TextStyle::caption));
     }
@@ -303,7 +296,7 @@ QWidget* InspectorView::checks(const SelvoKit::Shot& shot) {
 QWidget* InspectorView::keys() {
     auto* box = new QWidget;
     auto* layout = column(box, 4);
-    layout->addWidget(text(QStringLiteral("Keys"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
+    layout->addWidget(textLabel(QStringLiteral("Keys"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
     auto* grid = table(10, 3);
     const std::pair<const char*, const char*> rows[] = {
         {"P / X / U", "Pick / reject / clear"},
@@ -319,7 +312,7 @@ QWidget* InspectorView::keys() {
         auto* keyLabel = new QLabel(QString::fromUtf8(key));
         keyLabel->setFont(LumivexStyle::monospaced(TextStyle::caption));
         grid->addWidget(keyLabel, at, 0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(wrapping(text(QString::fromUtf8(action), TextStyle::caption, TextColour::secondary)), at, 1);
+        grid->addWidget(wrapping(textLabel(QString::fromUtf8(action), TextStyle::caption, TextColour::secondary)), at, 1);
     }
     layout->addLayout(grid);
     return box;

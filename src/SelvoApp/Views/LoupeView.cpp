@@ -105,9 +105,9 @@ void LoupeView::refresh() {
     }
     image->setVisible(shot && !model.zoomed());
     if (shot) {
-        image->setShot(*shot, SelvoModel::screenPixels());
-        image->setOpacity(model.rating(shot->id).flag == SelvoKit::Rating::Flag::reject ? 0.45 : 1.0);
         const SelvoKit::Rating rating = model.rating(shot->id);
+        image->setShot(*shot, SelvoModel::screenPixels());
+        image->setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.45 : 1.0);
         ratingBadges->setRating(rating);
         auto* capsule = static_cast<BadgeCapsule*>(badgeCapsule);
         capsule->opacity = rating.isEmpty() ? 0 : 1;

@@ -26,11 +26,13 @@ void ShotImage::setShot(const SelvoKit::Shot& shot, int maxPixels) {
         return;
     }
     feed.request(shot, maxPixels);
+    spinner->setVisible(!preview);
     update();
 }
 
 void ShotImage::store(const std::optional<ShownPreview>& result) {
     preview = result;
+    spinner->setVisible(!preview);
     update();
 }
 
@@ -48,7 +50,6 @@ QSizeF ShotImage::previewDisplaySize() const {
 void ShotImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (preview) {
-        spinner->hide();
         painter.setOpacity(opacity);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         PreviewImage::draw(painter, rect(), preview->image, preview->orientation);
@@ -56,8 +57,10 @@ void ShotImage::paintEvent(QPaintEvent*) {
     }
     painter.setOpacity(opacity);
     painter.fillRect(rect(), LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+}
+
+void ShotImage::resizeEvent(QResizeEvent*) {
     spinner->move((width() - spinner->width()) / 2, (height() - spinner->height()) / 2);
-    spinner->show();
 }
 
 } // namespace SelvoApp

@@ -23,6 +23,7 @@ namespace SelvoApp {
 
 using LumivexStyle::TextColour;
 using LumivexStyle::TextStyle;
+using LumivexStyle::textLabel;
 
 namespace {
 
@@ -65,14 +66,6 @@ private:
     std::function<QColor()> colour;
 };
 
-QLabel* text(const QString& content, TextStyle style, TextColour colour = TextColour::primary,
-             QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(content);
-    label->setTextFormat(Qt::PlainText);
-    LumivexStyle::styleText(label, style, colour, weight);
-    return label;
-}
-
 QWidget* tip(const char* symbol, const QString& title, const QString& body) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -81,10 +74,10 @@ QWidget* tip(const char* symbol, const QString& title, const QString& body) {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     heading->addWidget(new SymbolLabel(symbol, 14, [] { return LumivexStyle::textColour(TextColour::primary); }));
-    heading->addWidget(text(title, TextStyle::callout, TextColour::primary, QFont::Medium));
+    heading->addWidget(textLabel(title, TextStyle::callout, TextColour::primary, QFont::Medium));
     heading->addStretch(1);
     column->addLayout(heading);
-    QLabel* bodyLabel = text(body, TextStyle::caption, TextColour::secondary);
+    QLabel* bodyLabel = textLabel(body, TextStyle::caption, TextColour::secondary);
     bodyLabel->setWordWrap(true);
     column->addWidget(bodyLabel);
     column->addStretch(1);
@@ -122,10 +115,10 @@ WelcomeView::WelcomeView(SelvoModel& shownModel, QWidget* parent) : QWidget(pare
                                                              : LumivexStyle::textColour(TextColour::secondary);
                                          }),
                          0, Qt::AlignHCenter);
-    boxColumn->addWidget(text(QStringLiteral("Drop a folder of photos"), TextStyle::title2, TextColour::primary,
+    boxColumn->addWidget(textLabel(QStringLiteral("Drop a folder of photos"), TextStyle::title2, TextColour::primary,
                               QFont::DemiBold),
                          0, Qt::AlignHCenter);
-    QLabel* explanation = text(QStringLiteral("A shoot on this computer, a card, or a Ferrix folder. RAW, JPEG and "
+    QLabel* explanation = textLabel(QStringLiteral("A shoot on this computer, a card, or a Ferrix folder. RAW, JPEG and "
                                               "HEIC,\nwith RAW+JPEG pairs shown as one photo."),
                                TextStyle::body, TextColour::secondary);
     explanation->setAlignment(Qt::AlignHCenter);
@@ -178,7 +171,7 @@ void WelcomeView::refreshRecents() {
     const auto folders = model.recentFolders();
     recents->setVisible(!folders.empty());
     if (folders.empty()) return;
-    recentRows->addWidget(text(QStringLiteral("Recent"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
+    recentRows->addWidget(textLabel(QStringLiteral("Recent"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
     for (size_t i = 0; i < folders.size() && i < size_t(recentShown); ++i) {
         const auto& folder = folders[i];
         const QString name = QString::fromStdString(folder.url.filename().string());
@@ -200,7 +193,7 @@ void WelcomeView::refreshRecents() {
             layout->setContentsMargins(0, 2, 0, 2);
             layout->setSpacing(6);
             layout->addWidget(new SymbolLabel("sdcard", 14, [] { return LumivexStyle::textColour(TextColour::secondary); }));
-            layout->addWidget(text(name + QStringLiteral(" · Not connected"), TextStyle::body, TextColour::secondary));
+            layout->addWidget(textLabel(name + QStringLiteral(" · Not connected"), TextStyle::body, TextColour::secondary));
             row->setToolTip(QStringLiteral("Plug in the card or drive to open ") + path + QStringLiteral(" again."));
             recentRows->addWidget(row, 0, Qt::AlignLeft);
         }

@@ -27,6 +27,19 @@ void ctrlWheel(QWidget* viewport, QPoint at, int steps) {
     QApplication::sendEvent(viewport, &event);
 }
 
+// A shown 1200 × 800 zoom surface holding a 2400 × 1600 picture centred on its middle.
+struct Surface {
+    ZoomState state;
+    ZoomScrollView view{state};
+
+    Surface() {
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPicture(picture(2400, 1600), {0.5, 0.5});
+    }
+};
+
 } // namespace
 
 class ZoomViewTest : public QObject {
@@ -49,12 +62,9 @@ private slots:
     }
 
     void magnificationStaysBetweenFitAndFour() {
-        ZoomState state;
-        ZoomScrollView view(state);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setPicture(picture(2400, 1600), {0.5, 0.5});
+        Surface surface;
+        ZoomState& state = surface.state;
+        ZoomScrollView& view = surface.view;
         const double fit = view.minimumMagnification();
         QVERIFY2(fit > 0.45 && fit <= 0.5, qPrintable(QString::number(fit)));
         ctrlWheel(view.viewport(), {100, 100}, 40);
@@ -66,12 +76,9 @@ private slots:
     }
 
     void minimumFollowsResizes() {
-        ZoomState state;
-        ZoomScrollView view(state);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setPicture(picture(2400, 1600), {0.5, 0.5});
+        Surface surface;
+        ZoomState& state = surface.state;
+        ZoomScrollView& view = surface.view;
         const double before = view.minimumMagnification();
         view.resize(600, 400);
         QTest::qWait(10);
@@ -98,12 +105,9 @@ private slots:
     }
 
     void draggingPansAndDoubleClickPostsZoomOutOnce() {
-        ZoomState state;
-        ZoomScrollView view(state);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setPicture(picture(2400, 1600), {0.5, 0.5});
+        Surface surface;
+        ZoomState& state = surface.state;
+        ZoomScrollView& view = surface.view;
         const QPointF before = view.bounds().topLeft();
         QWidget* surface = view.viewport();
         QTest::mousePress(surface, Qt::LeftButton, {}, {500, 400});
@@ -124,12 +128,9 @@ private slots:
     }
 
     void navigatorRequestIsServedThenCleared() {
-        ZoomState state;
-        ZoomScrollView view(state);
-        view.resize(1200, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setPicture(picture(2400, 1600), {0.5, 0.5});
+        Surface surface;
+        ZoomState& state = surface.state;
+        ZoomScrollView& view = surface.view;
         state.setCentreRequest(QPointF(0, 0));
         QCOMPARE(state.visible().topLeft(), QPointF(0, 0));
         QVERIFY(state.centreRequest().has_value());
