@@ -62,9 +62,9 @@ private slots:
     }
 
     void magnificationStaysBetweenFitAndFour() {
-        Surface surface;
-        ZoomState& state = surface.state;
-        ZoomScrollView& view = surface.view;
+        Surface fixture;
+        ZoomState& state = fixture.state;
+        ZoomScrollView& view = fixture.view;
         const double fit = view.minimumMagnification();
         QVERIFY2(fit > 0.45 && fit <= 0.5, qPrintable(QString::number(fit)));
         ctrlWheel(view.viewport(), {100, 100}, 40);
@@ -76,9 +76,8 @@ private slots:
     }
 
     void minimumFollowsResizes() {
-        Surface surface;
-        ZoomState& state = surface.state;
-        ZoomScrollView& view = surface.view;
+        Surface fixture;
+        ZoomScrollView& view = fixture.view;
         const double before = view.minimumMagnification();
         view.resize(600, 400);
         QTest::qWait(10);
@@ -105,9 +104,8 @@ private slots:
     }
 
     void draggingPansAndDoubleClickPostsZoomOutOnce() {
-        Surface surface;
-        ZoomState& state = surface.state;
-        ZoomScrollView& view = surface.view;
+        Surface fixture;
+        ZoomScrollView& view = fixture.view;
         const QPointF before = view.bounds().topLeft();
         QWidget* surface = view.viewport();
         QTest::mousePress(surface, Qt::LeftButton, {}, {500, 400});
@@ -128,9 +126,8 @@ private slots:
     }
 
     void navigatorRequestIsServedThenCleared() {
-        Surface surface;
-        ZoomState& state = surface.state;
-        ZoomScrollView& view = surface.view;
+        Surface fixture;
+        ZoomState& state = fixture.state;
         state.setCentreRequest(QPointF(0, 0));
         QCOMPARE(state.visible().topLeft(), QPointF(0, 0));
         QVERIFY(state.centreRequest().has_value());
