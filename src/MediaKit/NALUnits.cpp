@@ -1,6 +1,7 @@
 #include "MediaKit/NALUnits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace MediaKit {
 namespace {
@@ -14,6 +15,19 @@ std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, FourCC tag)
     const auto found = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
     if (found == bytes.end()) return std::nullopt;
     return static_cast<std::size_t>(found - bytes.begin());
+}
+
+// Emulation prevention keeps 00 00 00, 00 00 01 and 00 00 02 out of every real NAL unit.
+bool holdsStartCode(std::span<const std::uint8_t> unit) {
+    const std::uint8_t* at = unit.data();
+    const std::uint8_t* const end = unit.data() + unit.size();
+    while (end - at >= 3) {
+        at = static_cast<const std::uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at - 2)));
+        if (!at) return false;
+        if (at[1] == 0 && at[2] <= 2) return true;
+        ++at;
+    }
+    return false;
 }
 
 } // namespace
@@ -60,6 +74,7 @@ std::optional<NALFormat::Unit> NALFormat::unit(std::span<const std::uint8_t> dat
     found.size = prefix + static_cast<std::size_t>(length);
     found.header = codec_ == Codec::h264 ? b0 : static_cast<std::uint16_t>(b0 << 8 | b1);
     if (checkKnown && knownHeaders && !knownHeaders->contains(found.header)) return std::nullopt;
+    if (holdsStartCode(data.subspan(at + prefix, static_cast<std::size_t>(length)))) return std::nullopt;
     return codec_ == Codec::h264 ? h264Unit(data, at + prefix, found) : hevcUnit(data, at + prefix, found);
 }
 
@@ -96,12 +111,16 @@ std::optional<NALFormat::Frame> NALFormat::frame(std::span<const std::uint8_t> d
     std::size_t p = at;
     bool sliceSeen = false;
     bool keyframe = false;
+    std::uint16_t firstSliceHeader = 0;
     while (true) {
         const std::optional<Unit> next = unit(data, p, maxFrameSize, true);
         if (!next) break;
         if (sliceSeen && (next->isFirstSlice || next->startsAccessUnit)) break;
         if (next->isVCL) {
+            // Every slice of a picture carries the header of its first slice.
+            if (sliceSeen && next->header != firstSliceHeader) break;
             if (!sliceSeen && !next->isFirstSlice) return std::nullopt;
+            firstSliceHeader = next->header;
             keyframe = keyframe || next->isKeyframe;
             sliceSeen = true;
         }

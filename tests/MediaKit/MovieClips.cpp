@@ -44,12 +44,14 @@ std::vector<std::string> recipe(const std::string& name) {
     if (name == "h264-nob-aac.mp4") return both + h264 + aac + std::vector<std::string>{"-bf", "0"};
     if (name == "hevc-aac.mp4") return both + hevc + aac;
     if (name == "h264-pcm.mov") return both + h264 + pcm;
-    if (name == "hevc-pcm.mov") return both + hevc + pcm;
+    if (name == "hevc-pcm.mov") return both + hevc + pcm + std::vector<std::string>{"-x265-params", "log-level=error:bframes=0"};
     if (name == "rotated.mp4") return both + h264 + aac + std::vector<std::string>{"-metadata:s:v:0", "rotate=90"};
     if (name == "fragmented.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "frag_keyframe+empty_moov"};
     if (name == "faststart.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "+faststart"};
     if (name == "h264.mp4") return source("1") + std::vector<std::string>{"-map", "0:v"} + h264;
-    if (name == "h264-tmcd.mov") return both + h264 + pcm + std::vector<std::string>{"-timecode", "01:00:00:00"};
+    if (name == "h264-slices.mp4")
+        return source("1") + std::vector<std::string>{"-map", "0:v"} + h264 + std::vector<std::string>{"-x264-params", "slices=4"};
+    if (name == "aac.m4a") return source("1") + std::vector<std::string>{"-map", "1:a"} + aac;
     throw std::invalid_argument("no such clip: " + name);
 }
 

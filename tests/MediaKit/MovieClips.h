@@ -10,9 +10,9 @@
 namespace MovieClips {
 
 // One second of 160×120 test picture at 25 fps with a sine tone. Names:
-// "h264-aac.mp4" (with B-frames), "h264-nob-aac.mp4", "hevc-aac.mp4", "h264-pcm.mov", "hevc-pcm.mov",
+// "h264-aac.mp4" (with B-frames), "h264-nob-aac.mp4", "hevc-aac.mp4", "h264-pcm.mov", "hevc-pcm.mov" (no B-frames),
 // "rotated.mp4" (turned 90°), "fragmented.mp4", "faststart.mp4" (index before the media), "h264.mp4" (no sound),
-// "h264-tmcd.mov" (with a timecode track).
+// "h264-slices.mp4" (four slices a picture, no sound), "aac.m4a" (sound only).
 const std::filesystem::path& clip(const std::string& name);
 
 // Two chapters of one two-second recording cut by the segment muxer: GoPro-like "GX010042.MP4" and

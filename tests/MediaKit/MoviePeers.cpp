@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,10 +46,22 @@ std::vector<Stream> streams(const std::filesystem::path& file) {
     std::istringstream lines(
         run({"ffmpeg", "-v", "error", "-nostdin", "-i", file.string(), "-map", "0", "-c", "copy", "-f", "framemd5", "-"})
             .output);
+    // "#tb 0: 1/12800", then per packet "stream, dts, pts, duration, size, hash[, side data]".
+    std::vector<double> timeBases(result.size(), 0);
     for (std::string line; std::getline(lines, line);) {
+        unsigned index = 0, numerator = 0, denominator = 1;
+        if (std::sscanf(line.c_str(), "#tb %u: %u/%u", &index, &numerator, &denominator) == 3 && index < result.size()) {
+            timeBases[index] = static_cast<double>(numerator) / denominator;
+            continue;
+        }
         if (line.empty() || line[0] == '#') continue;
-        const std::size_t index = std::stoul(line.substr(0, line.find(',')));
-        if (index < result.size()) result[index].hashes.push_back(line.substr(line.rfind(',') + 2));
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, ',');) fields.push_back(field.substr(field.find_first_not_of(' ')));
+        index = static_cast<unsigned>(std::stoul(fields.at(0)));
+        if (index >= result.size()) continue;
+        result[index].hashes.push_back(fields.at(5));
+        result[index].packetSeconds += std::stod(fields.at(3)) * timeBases[index];
     }
     return result;
 }

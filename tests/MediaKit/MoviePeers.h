@@ -11,7 +11,8 @@ struct Stream {
     std::string type; // "video", "audio", "data"
     std::string codec; // the sample-entry code
     int packets = 0;   // counted by reading them
-    double duration = 0;
+    double duration = 0;       // as ffprobe reports it, edits applied
+    double packetSeconds = 0;  // the sum of the packets' durations
     int rotation = 0;
     std::vector<std::string> hashes; // every packet copied unchanged, as ffmpeg's MD5 of it
 
