@@ -44,7 +44,11 @@ void AtomicFileWriter::discard() {
 }
 
 std::error_code AtomicFileWriter::open() {
-    std::string name = (folderOf(file) / ("." + file.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + at -O2.
+    std::string leaf = ".";
+    leaf += file.filename().string();
+    leaf += ".XXXXXX";
+    std::string name = (folderOf(file) / leaf).string();
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return lastError();
     temporary = std::move(name);

@@ -4,6 +4,13 @@
 
 namespace MediaKit {
 
+// Out of line: inlined into the callers' bodies, GCC 12 reports false overreads in vector growth.
+void BoxWriter::u8(std::uint8_t value) { data.push_back(value); }
+
+void BoxWriter::bytes(std::span<const std::uint8_t> buffer) { data.insert(data.end(), buffer.begin(), buffer.end()); }
+
+void BoxWriter::zeros(std::size_t count) { data.insert(data.end(), count, 0); }
+
 void BoxWriter::u16(std::uint16_t value) {
     u8(static_cast<std::uint8_t>(value >> 8));
     u8(static_cast<std::uint8_t>(value));

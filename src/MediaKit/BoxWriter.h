@@ -14,12 +14,12 @@ class BoxWriter {
 public:
     ByteKit::Bytes data;
 
-    void u8(std::uint8_t value) { data.push_back(value); }
+    void u8(std::uint8_t value);
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
     void u64(std::uint64_t value);
-    void bytes(std::span<const std::uint8_t> buffer) { data.insert(data.end(), buffer.begin(), buffer.end()); }
-    void zeros(std::size_t count) { data.insert(data.end(), count, 0); }
+    void bytes(std::span<const std::uint8_t> buffer);
+    void zeros(std::size_t count);
     void fourCC(FourCC code) { u32(code.value); }
 
     // Appends a box of `type` whose payload is what `body` writes into the writer it is given.
