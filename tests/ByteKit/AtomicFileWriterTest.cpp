@@ -1,33 +1,13 @@
 #include "ByteKit/AtomicFile.h"
+#include "FileHelpers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace ByteKit;
-
-namespace {
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::span<const std::uint8_t> span(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::size_t entries(const std::filesystem::path& folder) {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
-}
-
-} // namespace
+using namespace FileHelpers;
 
 TEST(AtomicFileWriter, PiecesAppearTogetherOnlyAtCommit) {
     TestSupport::TempDir dir;
