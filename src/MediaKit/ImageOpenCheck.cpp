@@ -22,8 +22,11 @@ bool startsWith(Data data, std::size_t at, std::initializer_list<std::uint8_t> s
     return data.size() >= at + signature.size() && std::equal(signature.begin(), signature.end(), data.begin() + at);
 }
 
+// Formats decoded at full size hold at most this many pixels in memory at once.
+constexpr std::uint64_t maxFullSizePixels = std::uint64_t{1} << 28;
+
 bool withinCap(std::uint64_t width, std::uint64_t height) {
-    return width > 0 && height > 0 && width * height <= maxDecodedPixels;
+    return width > 0 && height > 0 && width <= maxFullSizePixels && width * height <= maxFullSizePixels;
 }
 
 bool pngDecodes(Data data) {
@@ -110,9 +113,31 @@ bool tiffDecodes(Data data) {
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (!withinCap(width, height)) return false;
-    std::vector<std::uint32_t> raster(std::size_t(width) * height);
-    return TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    if (width == 0 || height == 0) return false;
+
+    // Strip by strip (or tile by tile), so only one piece is held at a time.
+    if (TIFFIsTiled(tiff.get())) {
+        std::uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &tileHeight);
+        if (!withinCap(tileWidth, tileHeight)) return false;
+        std::vector<std::uint32_t> tile(std::size_t(tileWidth) * tileHeight);
+        for (std::uint32_t y = 0; y < height; y += tileHeight) {
+            for (std::uint32_t x = 0; x < width; x += tileWidth) {
+                if (!TIFFReadRGBATile(tiff.get(), x, y, tile.data())) return false;
+            }
+        }
+        return true;
+    }
+    std::uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+    if (!withinCap(width, rowsPerStrip)) return false;
+    std::vector<std::uint32_t> strip(std::size_t(width) * rowsPerStrip);
+    for (std::uint32_t row = 0; row < height; row += rowsPerStrip) {
+        if (!TIFFReadRGBAStrip(tiff.get(), row, strip.data())) return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -61,6 +61,25 @@ Bytes rawLike(const Bytes& preview, const Bytes& fullSize) {
     return out;
 }
 
+// A grey TIFF whose one strip claims 100,000 × 100,000 pixels while holding ten bytes.
+Bytes hugeTIFF() {
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> entries{
+        {0x100, 100000}, {0x101, 100000}, {0x102, 8}, {0x103, 1}, {0x106, 1},
+        {0x111, 8 + 2 + 12 * 8 + 4}, {0x116, 100000}, {0x117, 10}};
+    Bytes out{'I', 'I', 42, 0};
+    put32(out, 8);
+    put16(out, static_cast<unsigned>(entries.size()));
+    for (const auto& [tag, value] : entries) {
+        put16(out, tag);
+        put16(out, 4);
+        put32(out, 1);
+        put32(out, value);
+    }
+    put32(out, 0);
+    out.insert(out.end(), 10, 0x80);
+    return out;
+}
+
 Bytes contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -234,6 +253,7 @@ TEST(RAWPreviewDiagnose, TellsWhetherAFileOpens) {
         {"PNG cut off", cut(png, png.size() / 2), damaged},
         {"TIFF", tiff, opens},
         {"TIFF cut off", cut(tiff, 16), damaged},
+        {"TIFF claiming ten billion pixels", hugeTIFF(), damaged},
         {"RAW-like TIFF", rawLike(JPEGSamples::encoded({}, 32, 24), JPEGSamples::encoded({}, 64, 48)), opens},
         {"nothing", {}, damaged},
         {"noise", Bytes(4096, 0x5A), damaged},
