@@ -16,10 +16,11 @@ pids=()
 names=()
 for harness in build/fuzz/fuzz/fuzz-*; do
   name=${harness##*/fuzz-}
-  mkdir -p "build/fuzz/corpus/$name"
+  corpora=("build/fuzz/corpus/$name")
+  mkdir -p "${corpora[0]}"
+  if [ -d "fuzz/corpus/$name" ]; then corpora+=("fuzz/corpus/$name"); fi
   "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="build/fuzz/artifacts/$name-" "build/fuzz/corpus/$name" "fuzz/corpus/$name" \
-    >"build/fuzz/$name.log" 2>&1 &
+    -artifact_prefix="build/fuzz/artifacts/$name-" "${corpora[@]}" >"build/fuzz/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
 done
