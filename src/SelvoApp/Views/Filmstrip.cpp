@@ -124,7 +124,7 @@ void Filmstrip::paintEvent(QPaintEvent*) {
         const SelvoKit::Rating rating = model.rating(shot.id);
         painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
         if (const auto preview = feed.cached(shot, thumbnailPixels)) {
-            PreviewImage::draw(painter, cell, preview->image, preview->orientation);
+            pictures.draw(painter, cell, PreviewFeed::key(shot, thumbnailPixels), *preview);
         } else {
             feed.request(shot, thumbnailPixels);
             painter.fillRect(cell, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));

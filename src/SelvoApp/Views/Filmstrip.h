@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelvoApp/Views/ScaledPictures.h"
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
@@ -46,6 +47,7 @@ private:
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
     QVariantAnimation* scrolling;
+    ScaledPictures pictures{32};
 };
 
 } // namespace SelvoApp

@@ -156,29 +156,46 @@ void GridView::paintEvent(QPaintEvent* event) {
     if (!waiting) spinnerTimer.stop();
 }
 
+// Antialiased rounded rectangles cost more than the rest of a cell: each look is drawn once and copied.
+const QImage& GridView::cellBackground(QSizeF size, bool selected, double deviceScale) {
+    const QColor accent = LumivexStyle::Brand::accent();
+    const QColor fill = selected ? LumivexStyle::withOpacity(accent, 0.16)
+                                 : LumivexStyle::withOpacity(LumivexStyle::textColour(TextColour::primary), 0.04);
+    Background& background = backgrounds[selected ? 1 : 0];
+    if (background.size == size && background.fill == fill && background.ring == accent &&
+        background.deviceScale == deviceScale)
+        return background.image;
+    background = {size, fill, accent, deviceScale, QImage((size * deviceScale).toSize(), ScaledPictures::paintFormat)};
+    background.image.setDevicePixelRatio(deviceScale);
+    background.image.fill(Qt::transparent);
+    QPainter painter(&background.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape(QPointF(), size);
+    QPainterPath rounded;
+    rounded.addRoundedRect(shape, 8, 8);
+    painter.fillPath(rounded, fill);
+    if (selected) {
+        QPainterPath ring;
+        ring.addRoundedRect(shape.adjusted(1, 1, -1, -1), 7, 7);
+        painter.strokePath(ring, QPen(accent, 2));
+    }
+    return background.image;
+}
+
 void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting) {
     const bool selected = model.selection() == shot.id;
     const SelvoKit::Rating rating = model.rating(shot.id);
     const QColor accent = LumivexStyle::Brand::accent();
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(cell, 8, 8);
-    painter.fillPath(shape, selected ? LumivexStyle::withOpacity(accent, 0.16)
-                                     : LumivexStyle::withOpacity(LumivexStyle::textColour(TextColour::primary), 0.04));
-    if (selected) {
-        QPainterPath ring;
-        ring.addRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
-        painter.strokePath(ring, QPen(accent, 2));
-    }
+    painter.drawImage(cell.topLeft(), cellBackground(cell.size(), selected, painter.device()->devicePixelRatioF()));
 
     const double padding = GridGeometry::cellPadding;
     const QRectF picture(cell.left() + padding, cell.top() + padding, cell.width() - 2 * padding,
                          GridGeometry::pictureHeight);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
     if (const auto preview = feed.cached(shot, thumbnailPixels)) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        PreviewImage::draw(painter, picture, preview->image, preview->orientation);
+        pictures.draw(painter, picture, PreviewFeed::key(shot, thumbnailPixels), *preview);
     } else {
         waiting = true;
         feed.request(shot, thumbnailPixels);

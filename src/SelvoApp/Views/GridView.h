@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelvoApp/Views/GridGeometry.h"
+#include "SelvoApp/Views/ScaledPictures.h"
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
@@ -50,6 +51,15 @@ private:
     void scrollToSelection(bool animated);
     void paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting);
     std::optional<int> shotAt(QPoint viewportPoint) const;
+    const QImage& cellBackground(QSizeF size, bool selected, double deviceScale);
+
+    struct Background {
+        QSizeF size;
+        QColor fill;
+        QColor ring;
+        double deviceScale = 0;
+        QImage image;
+    };
 
     SelvoModel& model;
     PreviewFeed& feed;
@@ -59,6 +69,8 @@ private:
     int spinnerFrame = 0;
     QTimer spinnerTimer;
     QVariantAnimation* scrolling;
+    ScaledPictures pictures;
+    Background backgrounds[2];
 };
 
 } // namespace SelvoApp

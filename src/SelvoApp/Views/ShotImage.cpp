@@ -3,8 +3,12 @@
 #include "LumivexStyle/Spinner.h"
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/ScaledPictures.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 #include <QResizeEvent>
 
 namespace SelvoApp {
@@ -51,12 +55,37 @@ void ShotImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (preview) {
         painter.setOpacity(opacity);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double deviceScale = devicePixelRatioF();
+        const QSize pixels = ScaledPictures::pixelsFor(*preview, rect(), deviceScale);
+        const bool current = scaledFrom == preview->image.constBits() && scaledPixels == pixels;
+        if (current && !scaled.isNull()) {
+            PreviewImage::draw(painter, rect(), scaled, preview->orientation);
+            return;
+        }
         PreviewImage::draw(painter, rect(), preview->image, preview->orientation);
+        if (!current) scaleLater(pixels, deviceScale);
         return;
     }
     painter.setOpacity(opacity);
     painter.fillRect(rect(), LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+}
+
+void ShotImage::scaleLater(QSize pixels, double deviceScale) {
+    scaled = {};
+    scaledPixels = pixels;
+    scaledFrom = preview->image.constBits();
+    const QPointer<ShotImage> self(this);
+    QThreadPool::globalInstance()->start([self, picture = preview->image, pixels, deviceScale] {
+        QImage result = ScaledPictures::scaledTo(picture, pixels, deviceScale);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result = std::move(result), source = picture.constBits(), pixels] {
+                if (!self || self->scaledFrom != source || self->scaledPixels != pixels) return;
+                self->scaled = result;
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShotImage::resizeEvent(QResizeEvent*) {

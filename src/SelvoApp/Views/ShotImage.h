@@ -35,11 +35,16 @@ protected:
 
 private:
     void store(const std::optional<ShownPreview>& result);
+    // Scales the preview for the current size off the GUI thread; drawn unsmoothed until then.
+    void scaleLater(QSize pixels, double deviceScale);
 
     PreviewFeed& feed;
     QString key;
     std::optional<ShownPreview> preview;
     double opacity = 1;
+    QImage scaled;          // the preview at the size it is drawn at
+    QSize scaledPixels;     // that size; also set while its scaling runs
+    const uchar* scaledFrom = nullptr;
     LumivexStyle::Spinner* spinner;
 };
 
