@@ -129,40 +129,49 @@ std::string SelvoModel::stepStatus() const {
            ". Hand off when you're done.";
 }
 
-Shots SelvoModel::visibleShots() const {
-    Shots visible;
-    for (const auto& shot : shots_) {
-        const auto r = rating(shot.id);
-        const bool enoughStars = r.stars >= minimumStars_;
-        bool shown = false;
-        switch (filter_) {
-        case Filter::all:
-            shown = r.flag == Rating::Flag::reject ? minimumStars_ == 0 : enoughStars;
-            break;
-        case Filter::picks:
-            shown = r.flag == Rating::Flag::pick && enoughStars;
-            break;
-        case Filter::unrated:
-            shown = r.stars == 0 && r.flag == Rating::Flag::none && minimumStars_ == 0;
-            break;
-        case Filter::rejects:
-            shown = r.flag == Rating::Flag::reject && enoughStars;
-            break;
-        case Filter::ai:
-            shown = aiPicks_.contains(shot.id) && enoughStars;
-            break;
-        }
-        if (shown) visible.push_back(shot);
+bool SelvoModel::isVisible(const Shot& shot) const {
+    const auto r = rating(shot.id);
+    const bool enoughStars = r.stars >= minimumStars_;
+    switch (filter_) {
+    case Filter::all:
+        return r.flag == Rating::Flag::reject ? minimumStars_ == 0 : enoughStars;
+    case Filter::picks:
+        return r.flag == Rating::Flag::pick && enoughStars;
+    case Filter::unrated:
+        return r.stars == 0 && r.flag == Rating::Flag::none && minimumStars_ == 0;
+    case Filter::rejects:
+        return r.flag == Rating::Flag::reject && enoughStars;
+    case Filter::ai:
+        return aiPicks_.contains(shot.id) && enoughStars;
+    }
+    return false;
+}
+
+std::vector<std::size_t> SelvoModel::visiblePositions() const {
+    std::vector<std::size_t> visible;
+    for (std::size_t i = 0; i < shots_.size(); ++i) {
+        if (isVisible(shots_[i])) visible.push_back(i);
     }
     return visible;
 }
 
-std::optional<Shot> SelvoModel::selectedShot() const {
-    if (!selection_) return std::nullopt;
-    for (const auto& shot : shots_) {
-        if (shot.id == *selection_) return shot;
+Shots SelvoModel::visibleShots() const {
+    Shots visible;
+    for (const auto position : visiblePositions()) visible.push_back(shots_[position]);
+    return visible;
+}
+
+std::optional<std::size_t> SelvoModel::positionOf(std::string_view id) const {
+    for (std::size_t i = 0; i < shots_.size(); ++i) {
+        if (shots_[i].id == id) return i;
     }
     return std::nullopt;
+}
+
+std::optional<Shot> SelvoModel::selectedShot() const {
+    const auto position = selection_ ? positionOf(*selection_) : std::nullopt;
+    if (!position) return std::nullopt;
+    return shots_[*position];
 }
 
 SelvoModel::Counts SelvoModel::counts() const {

@@ -224,7 +224,11 @@ signals:
 private:
     void published();
     void keepSelectionVisible();
-    void select(std::size_t index, const Shots& visible);
+    // Positions in `shots` of the visible shots, ascending.
+    std::vector<std::size_t> visiblePositions() const;
+    bool isVisible(const SelvoKit::Shot& shot) const;
+    std::optional<std::size_t> positionOf(std::string_view id) const;
+    void select(std::size_t index, const std::vector<std::size_t>& visible);
     void store(const std::string& id, const SelvoKit::Rating& rating);
     bool ratingsAccepted() const;
     void bulk(const ShotIDs& ids, const RatingChange& change);
@@ -238,7 +242,7 @@ private:
     void publishChecks(const SelvoKit::AssessmentMap& results, const std::vector<std::vector<std::string>>& groups);
     void noteCatalogSave(std::error_code error);
     void remember(const std::filesystem::path& folder);
-    void prefetch(std::size_t index, const Shots& shots);
+    void prefetch(std::size_t index, const std::vector<std::size_t>& visible);
     template <class Value>
     void assign(Value& field, Value value, void (SelvoModel::*signal)());
 

@@ -165,12 +165,12 @@ void SelvoModel::holdAccess(const std::filesystem::path& folder) {
     accessed_ = folder; // starting access always succeeds here, and stopping the old one needs nothing
 }
 
-void SelvoModel::prefetch(std::size_t index, const Shots& shots) {
+void SelvoModel::prefetch(std::size_t index, const std::vector<std::size_t>& visible) {
     const int pixels = screenPixels();
     const long around = static_cast<long>(index);
     for (const long candidate : {around + 1, around + 2, around - 1, around + 3}) {
-        if (candidate < 0 || candidate >= static_cast<long>(shots.size())) continue;
-        prefetcher_->request(shots[static_cast<std::size_t>(candidate)], pixels);
+        if (candidate < 0 || candidate >= static_cast<long>(visible.size())) continue;
+        prefetcher_->request(shots_[visible[static_cast<std::size_t>(candidate)]], pixels);
     }
 }
 

@@ -1,6 +1,8 @@
 // Selection movement, rating operations, bulk commands and undo of the model.
 #include "SelvoApp/SelvoModel.h"
 
+#include "SelvoApp/Delivery.h"
+
 #include "SelvoKit/Catalog.h"
 
 #include <algorithm>
@@ -11,30 +13,33 @@ using SelvoKit::Rating;
 
 namespace {
 
-std::optional<std::size_t> indexOf(const Shots& shots, std::string_view id) {
-    const auto found = std::find_if(shots.begin(), shots.end(), [id](const auto& shot) { return shot.id == id; });
-    if (found == shots.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - shots.begin());
+// Where a position of `shots` stands in the visible list.
+std::optional<std::size_t> indexIn(const std::vector<std::size_t>& visible, std::optional<std::size_t> position) {
+    if (!position) return std::nullopt;
+    const auto found = std::lower_bound(visible.begin(), visible.end(), *position);
+    if (found == visible.end() || *found != *position) return std::nullopt;
+    return static_cast<std::size_t>(found - visible.begin());
 }
 
 } // namespace
 
 void SelvoModel::keepSelectionVisible() {
-    const auto visible = visibleShots();
-    if (selection_ && indexOf(visible, *selection_)) return;
-    setSelection(visible.empty() ? OptionalShotID() : OptionalShotID(visible.front().id));
+    const auto visible = visiblePositions();
+    if (selection_ && indexIn(visible, positionOf(*selection_))) return;
+    setSelection(visible.empty() ? OptionalShotID() : OptionalShotID(shots_[visible.front()].id));
 }
 
-void SelvoModel::select(std::size_t index, const Shots& visible) {
-    setSelection(visible[index].id);
+void SelvoModel::select(std::size_t index, const std::vector<std::size_t>& visible) {
+    setSelection(shots_[visible[index]].id);
     setZoomed(false);
     prefetch(index, visible);
 }
 
 void SelvoModel::move(int offset) {
-    const auto visible = visibleShots();
+    const auto visible = visiblePositions();
     if (visible.empty()) return;
-    const auto current = static_cast<long>(selection_ ? indexOf(visible, *selection_).value_or(0) : 0);
+    const auto current = static_cast<long>(
+        selection_ ? indexIn(visible, positionOf(*selection_)).value_or(0) : 0);
     const auto target = std::clamp(current + offset, 0L, static_cast<long>(visible.size()) - 1);
     select(static_cast<std::size_t>(target), visible);
 }
@@ -50,7 +55,12 @@ void SelvoModel::store(const std::string& id, const Rating& rating) {
     }
     emit ratingsChanged();
     published();
-    if (catalog_) noteCatalogSave(catalog_->set(rating, id));
+    if (!catalog_) return;
+    // The whole catalog file is rewritten off the GUI thread, in the order of the changes.
+    services_.tasks->save([catalog = catalog_, rating, id, delivery = delivery_, generation = openGeneration_] {
+        const auto error = catalog->set(rating, id);
+        delivery->post(generation, [error](SelvoModel& model) { model.noteCatalogSave(error); });
+    });
 }
 
 // A failed save stays on the status line until one succeeds; every change saves the whole catalog again.
@@ -69,7 +79,8 @@ void SelvoModel::pushUndo(UndoEntry entry) {
 }
 
 void SelvoModel::update(const RatingChange& change, bool advance) {
-    if (!ratingsAccepted() || !selectedShot()) return;
+    const auto position = selection_ ? positionOf(*selection_) : std::nullopt;
+    if (!ratingsAccepted() || !position) return;
     const std::string id = *selection_;
     const Rating old = rating(id);
     pushUndo({{id, old}});
@@ -78,16 +89,14 @@ void SelvoModel::update(const RatingChange& change, bool advance) {
     store(id, changed);
     if (!advance || !autoAdvance_) return;
 
-    const auto visible = visibleShots();
-    if (indexOf(visible, id) || visible.empty()) {
+    const auto visible = visiblePositions();
+    if (indexIn(visible, position) || visible.empty()) {
         move(1);
         return;
     }
     // The shot left the list: the next visible one stands where it stood.
-    const auto position = *indexOf(shots_, id);
-    std::size_t before = 0;
-    for (const auto& shot : visible) before += *indexOf(shots_, shot.id) < position;
-    select(std::min(before, visible.size() - 1), visible);
+    const auto next = std::lower_bound(visible.begin(), visible.end(), *position) - visible.begin();
+    select(std::min(static_cast<std::size_t>(next), visible.size() - 1), visible);
 }
 
 void SelvoModel::setStars(int stars) { update(RatingChanges::stars(stars), true); }

@@ -21,6 +21,8 @@ public:
     virtual void runWorkers(std::size_t workers, const std::function<void()>& worker) = 0;
     // Runs a preview prefetch on a small bounded pool of low priority.
     virtual void prefetch(std::function<void()> job) = 0;
+    // Runs a file save on one thread, saves in the order given.
+    virtual void save(std::function<void()> job) = 0;
 };
 
 } // namespace SelvoApp

@@ -35,6 +35,7 @@ private:
 } // namespace
 
 ThreadPoolTaskRunner::ThreadPoolTaskRunner() {
+    savePool.setMaxThreadCount(1); // one thread takes the saves in order
     workerPool.setMaxThreadCount(checkWorkerThreads);
     workerPool.setThreadPriority(QThread::LowPriority);
     prefetchPool.setMaxThreadCount(prefetchThreads);
@@ -81,5 +82,7 @@ void ThreadPoolTaskRunner::runWorkers(std::size_t workers, const std::function<v
 }
 
 void ThreadPoolTaskRunner::prefetch(std::function<void()> job) { prefetchPool.start(std::move(job)); }
+
+void ThreadPoolTaskRunner::save(std::function<void()> job) { savePool.start(std::move(job)); }
 
 } // namespace SelvoApp

@@ -275,6 +275,7 @@ private slots:
         QCoreApplication::processEvents();
         model.setAutoAdvance(false);
         model.pick();
+        QCoreApplication::processEvents();
         QVERIFY(model.catalogWarning().has_value());
         QVERIFY(model.stepStatus().starts_with("Ratings could not be saved ("));
         model.setSelection("A"); // the warning lasts
@@ -283,6 +284,7 @@ private slots:
         std::filesystem::remove(catalogs);
         std::filesystem::create_directory(catalogs);
         model.setStars(2);
+        QCoreApplication::processEvents();
         QVERIFY(!model.catalogWarning().has_value());
         QCOMPARE(SelvoKit::Catalog(shoot.path(), catalogs).ratings(),
                  (SelvoKit::RatingsMap{{"A", {2, Flag::pick, Label::none}}}));

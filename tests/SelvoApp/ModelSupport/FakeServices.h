@@ -14,13 +14,14 @@
 namespace ModelSupport {
 
 // Runs the model's background work on the test's thread, one detached task at a time, when the test says so.
-// Loops and workers run one after another inside the task that starts them.
+// Loops and workers run one after another inside the task that starts them; saves run at once.
 class SteppedTaskRunner final : public SelvoApp::TaskRunner {
 public:
     void detach(Priority priority, std::function<void()> task) override;
     void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) override;
     void runWorkers(std::size_t workers, const std::function<void()>& worker) override;
     void prefetch(std::function<void()> job) override;
+    void save(std::function<void()> job) override { job(); }
 
     // Runs the oldest waiting task; false when none waits.
     bool runNext();

@@ -1,0 +1,40 @@
+#include "BenchFolder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+
+#include <fstream>
+
+namespace Bench {
+
+void writeShoot(const std::filesystem::path& folder, int pairs) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string raw(4096, 'r');
+    for (int i = 0; i < pairs; ++i) {
+        const auto subfolder = folder / "DCIM" / (std::to_string(100 + i / 500) + "CANON");
+        std::filesystem::create_directories(subfolder);
+        const auto base = subfolder / ("IMG_" + std::to_string(1000 + i));
+        std::ofstream(base.string() + ".CR3", std::ios::binary) << raw;
+        std::ofstream(base.string() + ".JPG", std::ios::binary).write(jpeg.constData(), jpeg.size());
+    }
+}
+
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+SelvoApp::SelvoServices services(const std::filesystem::path& catalogs) {
+    auto standard = SelvoApp::SelvoServices::standard({});
+    standard.defaults = std::make_shared<SelvoApp::UserDefaults>();
+    standard.catalogDirectory = catalogs;
+    standard.mountWatcher = nullptr;
+    return standard;
+}
+
+} // namespace Bench
