@@ -65,6 +65,8 @@ private slots:
         std::vector<int> seen;
         QObject::connect(&model, &SelvoModel::checkedChanged, [&] { seen.push_back(model.checked()); });
         fixture.openAndScan(shoot.path());
+        QCOMPARE(model.stepStatus(),
+                 std::string("Checking sharpness and eyes on this computer… 0 of 26. You can keep picking."));
         QCOMPARE(fixture.fakes.tasks->priorities().back(), SelvoApp::TaskRunner::Priority::utility);
         fixture.runChecks();
 
