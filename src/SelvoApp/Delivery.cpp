@@ -18,6 +18,11 @@ void Delivery::post(int generation, std::function<void(SelvoModel&)> step) {
     });
 }
 
+bool Delivery::modelExists() {
+    std::lock_guard guard(lock);
+    return model != nullptr;
+}
+
 void Delivery::modelGone() {
     std::lock_guard guard(lock);
     model = nullptr;

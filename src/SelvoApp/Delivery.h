@@ -19,6 +19,8 @@ public:
 
     // Called by the model's destructor; later posts are dropped.
     void modelGone();
+    // False once the model is gone: work whose results nobody can see any more may stop.
+    bool modelExists();
 
 private:
     std::mutex lock;

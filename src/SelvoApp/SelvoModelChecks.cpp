@@ -38,7 +38,8 @@ void SelvoModel::runChecks(int generation, std::vector<std::vector<std::string>>
         std::size_t next = 0;
         std::size_t finished = 0;
         tasks->runWorkers(checkWorkers, [&] {
-            for (;;) {
+            // Only the model's end stops the pass early (the application quits): what was checked is still saved.
+            while (delivery->modelExists()) {
                 std::size_t i = 0;
                 {
                     std::lock_guard guard(lock);

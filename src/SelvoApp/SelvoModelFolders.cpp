@@ -90,6 +90,7 @@ void SelvoModel::open(const std::filesystem::path& requested) {
         std::mutex lock;
         std::size_t finished = 0;
         tasks->concurrentPerform(shots.size(), [&](std::size_t i) {
+            if (!delivery->modelExists()) return; // the application quits: nobody reads these any more
             auto read = SelvoKit::ShotScanner::readDetails(shots[i]);
             std::size_t n = 0;
             {

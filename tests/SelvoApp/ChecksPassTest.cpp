@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include "SelvoKit/AssessmentStore.h"
+#include "SelvoKit/Catalog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +115,23 @@ private slots:
         QVERIFY(!model.checking());
         QVERIFY(model.assessments().empty());
         QCOMPARE(fixture.storedResults(shoot.path()).size(), std::size_t(12));
+    }
+
+    void aPassEndsEarlyOnlyWhenTheModelIsGone() {
+        ModelSupport::PhotoFolder shoot;
+        for (int i = 0; i < 5; ++i) shoot.jpeg("IMG_" + std::to_string(i) + ".jpg", Look::noise);
+        TestSupport::TempDir catalogs;
+        ModelSupport::FakeServices fakes(catalogs.path());
+        {
+            SelvoModel model(fakes.services);
+            model.open(shoot.path());
+            fakes.tasks->runNext();
+            QCoreApplication::processEvents();
+            QVERIFY(model.checking());
+        }
+        fakes.tasks->runAll(); // the pass of a model that is gone checks nothing more and still saves
+        QVERIFY(SelvoKit::AssessmentStore(shoot.path(), catalogs.path()).results().empty());
+        QVERIFY(std::filesystem::exists(catalogs / (SelvoKit::Catalog::key(shoot.path()) + ".checks.json")));
     }
 
     void bulkCommandsOnTheChecksVerdicts() {
