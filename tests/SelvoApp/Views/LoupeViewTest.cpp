@@ -1,5 +1,7 @@
 #include "SelvoApp/Views/LoupeView.h"
 
+#include "SelvoApp/Views/FullResolutionQueue.h"
+
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/RatingBadges.h"
 #include "SelvoApp/Views/ShotImage.h"
@@ -133,6 +135,24 @@ private slots:
         QCOMPARE(image.currentKey(), QString("s2|640"));
         const QColor shown = image.grab().toImage().pixelColor(150, 100);
         QVERIFY2(distance(shown, QColor(40, 160, 60)) < 40, qPrintable(shown.name()));
+    }
+
+    void supersededFullResolutionDecodesAreDropped() {
+        ViewFixture::Model fixture;
+        fixture.useRealShots(6, {1600, 1200});
+        SelvoApp::FullResolutionQueue queue;
+        QObject requester;
+        std::vector<int> delivered;
+        std::vector<SelvoApp::FullResolutionQueue::Ticket> tickets;
+        for (int i = 0; i < 6; ++i)
+            tickets.push_back(queue.request(fixture.model.shots()[size_t(i)], &requester, [&delivered, i](QImage picture) {
+                if (!picture.isNull()) delivered.push_back(i);
+            }));
+        for (int i = 0; i < 5; ++i) tickets[size_t(i)]->store(false); // clicked past before they were shown
+        QTRY_COMPARE(delivered, std::vector<int>{5});
+        QTest::qWait(50);
+        QCOMPARE(delivered, std::vector<int>{5});
+        QVERIFY2(queue.started() <= 3, qPrintable(QString::number(queue.started()))); // two may have begun at once
     }
 
     void zoomViewFallsBackToThePictureSizeForTheNavigator() {
