@@ -5,6 +5,8 @@
 #include "LumivexStyle/ToolbarRow.h"
 
 #include <QPainter>
+
+#include <memory>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,39 +48,35 @@ void WidgetsTest::segmentedPickerReportsTheChosenValue() {
     QVERIFY(picker.segmentRect(0).right() < picker.segmentRect(1).left());
 }
 
+namespace {
+
+// A toolbar with groups 80, 200 and `trailing` points wide, shown at a width.
+std::unique_ptr<ToolbarRow> toolbar(int trailing, int width) {
+    auto row = std::make_unique<ToolbarRow>();
+    const std::pair<ToolbarRow::Placement, int> groups[] = {
+        {ToolbarRow::Placement::leading, 80}, {ToolbarRow::Placement::centre, 200}, {ToolbarRow::Placement::trailing, trailing}};
+    for (const auto& [placement, groupWidth] : groups) {
+        auto* item = new QWidget;
+        item->setFixedSize(groupWidth, 20);
+        row->add(placement, item);
+    }
+    row->resize(width, 38);
+    row->show();
+    return row;
+}
+
+} // namespace
+
 void WidgetsTest::toolbarCentresItsPrincipalGroup() {
-    ToolbarRow row;
-    auto* leading = new QWidget;
-    leading->setFixedSize(80, 20);
-    auto* centre = new QWidget;
-    centre->setFixedSize(200, 20);
-    auto* trailing = new QWidget;
-    trailing->setFixedSize(300, 20);
-    row.add(ToolbarRow::Placement::leading, leading);
-    row.add(ToolbarRow::Placement::centre, centre);
-    row.add(ToolbarRow::Placement::trailing, trailing);
-    row.resize(1200, 38);
-    row.show();
-    const QRect middle = row.group(ToolbarRow::Placement::centre)->geometry();
-    QCOMPARE(middle.center().x(), 599);
-    QCOMPARE(row.group(ToolbarRow::Placement::leading)->geometry().left(), 10);
-    QCOMPARE(row.group(ToolbarRow::Placement::trailing)->geometry().right(), 1189);
+    const auto row = toolbar(300, 1200);
+    QCOMPARE(row->group(ToolbarRow::Placement::centre)->geometry().center().x(), 599);
+    QCOMPARE(row->group(ToolbarRow::Placement::leading)->geometry().left(), 10);
+    QCOMPARE(row->group(ToolbarRow::Placement::trailing)->geometry().right(), 1189);
 }
 
 void WidgetsTest::toolbarKeepsGroupsApartWhenNarrow() {
-    ToolbarRow row;
-    auto* leading = new QWidget;
-    leading->setFixedSize(80, 20);
-    auto* centre = new QWidget;
-    centre->setFixedSize(200, 20);
-    auto* trailing = new QWidget;
-    trailing->setFixedSize(400, 20);
-    row.add(ToolbarRow::Placement::leading, leading);
-    row.add(ToolbarRow::Placement::centre, centre);
-    row.add(ToolbarRow::Placement::trailing, trailing);
-    row.resize(760, 38);
-    row.show();
-    const QRect middle = row.group(ToolbarRow::Placement::centre)->geometry();
-    QVERIFY(middle.right() < row.group(ToolbarRow::Placement::trailing)->geometry().left());
-    QVERIFY(middle.left() > row.group(ToolbarRow::Placement::leading)->geometry().right());
+    const auto row = toolbar(400, 760);
+    const QRect middle = row->group(ToolbarRow::Placement::centre)->geometry();
+    QVERIFY(middle.right() < row->group(ToolbarRow::Placement::trailing)->geometry().left());
+    QVERIFY(middle.left() > row->group(ToolbarRow::Placement::leading)->geometry().right());
 }

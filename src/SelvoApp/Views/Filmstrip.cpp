@@ -41,6 +41,8 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
 }
 
 void Filmstrip::refresh() {
+    // A hidden view catches up when it is shown again.
+    if (!isVisible()) return;
     shots = model.visibleShots();
     const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
     horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));

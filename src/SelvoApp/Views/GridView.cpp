@@ -65,6 +65,8 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
 GridGeometry GridView::geometry() const { return {double(viewport()->width()), int(shots.size()), cellHeight}; }
 
 void GridView::refresh() {
+    // A hidden view catches up when it is shown again.
+    if (!isVisible()) return;
     shots = model.visibleShots();
     layoutContent();
     viewport()->update();
@@ -90,7 +92,7 @@ void GridView::resizeEvent(QResizeEvent* event) {
 
 void GridView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    layoutContent();
+    refresh();
     reportColumns();
     scrollToSelection(false);
 }
