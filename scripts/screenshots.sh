@@ -33,8 +33,8 @@ shot() { # name, seconds to wait, launch arguments...
 }
 
 shot welcome 2
-shot grid 4 -LXOpenFolder "$work/Shoot" -LXSelect IMG_0003 -LXDemoRatings YES
+shot grid 4 -LXOpenFolder "$work/Shoot" -LXSelect IMG_0001 -LXDemoRatings YES
 shot single-photo 4 -LXOpenFolder "$work/Shoot" -LXMode loupe -LXSelect IMG_0004
 shot zoom 5 -LXOpenFolder "$work/Shoot" -LXSelect IMG_0002 -LXZoom 0.3,0.4
-ffmpeg -loglevel error -y -i "$out/grid.png" -vf crop=272:860:968:30 "$out/inspector.png"
+ffmpeg -loglevel error -y -i "$out/grid.png" -vf crop=270:756:970:59 "$out/inspector.png"
 echo "Screenshots in $out"
