@@ -6,6 +6,8 @@
 #include "SelvoApp/Views/WelcomeView.h"
 #include "ViewFixture.h"
 
+#include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -135,6 +137,42 @@ private slots:
         fixture.model.close();
         QTRY_VERIFY(!view.showsBrowser());
         QVERIFY(view.welcome()->isVisible());
+    }
+
+    void welcomeListsTheFiveNewestRecentFolders() {
+        ViewFixture::Model fixture;
+        std::vector<std::unique_ptr<TestSupport::TempDir>> folders;
+        for (int i = 0; i < 9; ++i) {
+            folders.push_back(std::make_unique<TestSupport::TempDir>());
+            fixture.model.open(folders.back()->path());
+        }
+        fixture.model.close();
+        SelvoApp::WelcomeView welcome(fixture.model);
+        QStringList listed;
+        for (const QPushButton* button : welcome.findChildren<QPushButton*>())
+            if (!button->toolTip().isEmpty()) listed << button->toolTip();
+        QCOMPARE(listed.size(), 5);
+        for (int i = 0; i < 5; ++i) QCOMPARE(listed[i], QString::fromStdString(folders[size_t(8 - i)]->path().string()));
+    }
+
+    void aDragOfFilesHighlightsTheDropBox() {
+        ViewFixture::Model fixture;
+        SelvoApp::WelcomeView welcome(fixture.model);
+        welcome.resize(900, 600);
+        welcome.show();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile("/tmp")});
+        QDragEnterEvent enter(QPoint(450, 300), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&welcome, &enter);
+        QVERIFY(welcome.targeted());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&welcome, &leave);
+        QVERIFY(!welcome.targeted());
+        QMimeData text;
+        text.setText("not a file");
+        QDragEnterEvent other(QPoint(450, 300), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&welcome, &other);
+        QVERIFY(!welcome.targeted());
     }
 
     void droppedFilesOpenTheirFolder() {
