@@ -8,7 +8,7 @@
 
 namespace Bench {
 
-void writeShoot(const std::filesystem::path& folder, int pairs) {
+std::vector<std::string> writeShoot(const std::filesystem::path& folder, int pairs) {
     QImage image(160, 120, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray jpeg;
@@ -16,17 +16,24 @@ void writeShoot(const std::filesystem::path& folder, int pairs) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     const std::string raw(4096, 'r');
+    std::vector<std::string> ids;
     for (int i = 0; i < pairs; ++i) {
-        const auto subfolder = folder / "DCIM" / (std::to_string(100 + i / 500) + "CANON");
-        std::filesystem::create_directories(subfolder);
-        const auto base = subfolder / ("IMG_" + std::to_string(1000 + i));
+        ids.push_back("DCIM/" + std::to_string(100 + i / 500) + "CANON/IMG_" + std::to_string(1000 + i));
+        const auto base = folder / ids.back();
+        std::filesystem::create_directories(base.parent_path());
         std::ofstream(base.string() + ".CR3", std::ios::binary) << raw;
         std::ofstream(base.string() + ".JPG", std::ios::binary).write(jpeg.constData(), jpeg.size());
     }
+    return ids;
 }
 
 void waitUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+void openAndSettle(SelvoApp::SelvoModel& model, const std::filesystem::path& folder) {
+    model.open(folder);
+    waitUntil([&] { return !model.loading() && !model.checking(); });
 }
 
 SelvoApp::SelvoServices services(const std::filesystem::path& catalogs) {

@@ -3,15 +3,21 @@
 #include "SelvoApp/SelvoModel.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace Bench {
 
 // Writes `pairs` RAW+JPEG shots (a stand-in RAW file and a small real JPEG each) into `folder`, spread over
-// camera-like subfolders of 500 shots.
-void writeShoot(const std::filesystem::path& folder, int pairs);
+// camera-like subfolders of 500 shots; returns their ids.
+std::vector<std::string> writeShoot(const std::filesystem::path& folder, int pairs);
 
 // Runs the GUI thread's event loop until `done` holds.
 void waitUntil(const std::function<bool()>& done);
+
+// Opens the folder and waits until its scan and checks pass have ended.
+void openAndSettle(SelvoApp::SelvoModel& model, const std::filesystem::path& folder);
 
 // The model's standard services with defaults in memory and catalogs in `catalogs`.
 SelvoApp::SelvoServices services(const std::filesystem::path& catalogs);

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     SelvoApp::SelvoModel model(Bench::services(temporary / "Catalogs"));
 
     // The first open warms the file cache and stores the checks' results, so later passes find nothing to do.
-    model.open(shoot);
-    Bench::waitUntil([&] { return !model.loading() && !model.checking(); });
+    Bench::openAndSettle(model, shoot);
 
     constexpr int opens = 10;
     std::vector<double> times;

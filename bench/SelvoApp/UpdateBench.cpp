@@ -19,20 +19,14 @@ int main(int argc, char** argv) {
     TestSupport::TempDir temporary;
     const auto shoot = temporary / "Shoot";
     constexpr int pairs = 10000;
-    Bench::writeShoot(shoot, pairs);
+    const auto ids = Bench::writeShoot(shoot, pairs);
     const auto catalogs = temporary / "Catalogs";
-    {
-        SelvoKit::Catalog catalog(shoot, catalogs);
-        SelvoKit::RatingsMap ratings;
-        for (int i = 0; i < pairs; ++i) {
-            const auto id = "DCIM/" + std::to_string(100 + i / 500) + "CANON/IMG_" + std::to_string(1000 + i);
-            ratings.emplace(id, SelvoKit::Rating{i % 5 + 1, SelvoKit::Rating::Flag::none, SelvoKit::Rating::Label::red});
-        }
-        catalog.adopt(ratings);
-    }
+    SelvoKit::RatingsMap ratings;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ratings.emplace(ids[i], SelvoKit::Rating{std::int64_t(i % 5 + 1), SelvoKit::Rating::Flag::none, SelvoKit::Rating::Label::red});
+    SelvoKit::Catalog(shoot, catalogs).adopt(ratings);
     SelvoApp::SelvoModel model(Bench::services(catalogs));
-    model.open(shoot);
-    Bench::waitUntil([&] { return !model.loading() && !model.checking(); });
+    Bench::openAndSettle(model, shoot);
 
     constexpr int calls = 1000;
     std::vector<double> times;

@@ -20,18 +20,14 @@ void SteppedTaskRunner::runWorkers(std::size_t workers, const std::function<void
 
 void SteppedTaskRunner::prefetch(std::function<void()> job) { prefetches.push_back(std::move(job)); }
 
-bool SteppedTaskRunner::runNext() {
-    if (tasks.empty()) return false;
-    auto task = std::move(tasks.front());
-    tasks.pop_front();
-    task();
-    return true;
-}
+bool SteppedTaskRunner::runNext() { return runWaiting(true); }
 
-bool SteppedTaskRunner::runNewest() {
+bool SteppedTaskRunner::runNewest() { return runWaiting(false); }
+
+bool SteppedTaskRunner::runWaiting(bool oldest) {
     if (tasks.empty()) return false;
-    auto task = std::move(tasks.back());
-    tasks.pop_back();
+    auto task = std::move(oldest ? tasks.front() : tasks.back());
+    if (oldest) tasks.pop_front(); else tasks.pop_back();
     task();
     return true;
 }

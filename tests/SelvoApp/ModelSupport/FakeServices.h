@@ -38,6 +38,8 @@ public:
     std::size_t lastWorkerCount() const { return workerCount; }
 
 private:
+    bool runWaiting(bool oldest);
+
     std::deque<std::function<void()>> tasks;
     std::deque<std::function<void()>> prefetches;
     std::vector<Priority> startedPriorities;
