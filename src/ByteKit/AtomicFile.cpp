@@ -10,6 +10,8 @@
 namespace ByteKit {
 namespace {
 
+constexpr std::size_t earlyWritebackSize = 1 << 20;
+
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::error_code syncFolder(const std::filesystem::path& folder) {
@@ -73,6 +75,10 @@ std::error_code AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
         }
         written += static_cast<std::size_t>(n);
     }
+    // Large files: start putting these bytes on the disk now, so that the fsync of `commit` has less to wait for.
+    if (bytes.size() >= earlyWritebackSize)
+        ::sync_file_range(fd, static_cast<off_t>(length), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+    length += bytes.size();
     return {};
 }
 

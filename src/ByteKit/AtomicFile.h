@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@ private:
     const std::filesystem::path file;
     std::string temporary;
     int fd = -1;
+    std::uint64_t length = 0;
 };
 
 // Replaces `file` with `contents` so that readers see either the old file or the whole new one.
