@@ -143,10 +143,10 @@ void handler(const Track& track, BoxWriter& out) {
 void mediaInformationHeader(const Track& track, BoxWriter& out) {
     switch (track.kind) {
     case Track::Kind::video:
-        out.fullBox("vmhd", 0, 1, [](BoxWriter& b) { b.zeros(8); });
+        out.fullBox("vmhd", 0, 1, [](BoxWriter& b) { b.u64(0); }); // graphics mode, colour
         return;
     case Track::Kind::audio:
-        out.fullBox("smhd", 0, 0, [](BoxWriter& b) { b.zeros(4); });
+        out.fullBox("smhd", 0, 0, [](BoxWriter& b) { b.u32(0); }); // balance, reserved
         return;
     case Track::Kind::other:
         if (track.mediaHeader) out.bytes(*track.mediaHeader);

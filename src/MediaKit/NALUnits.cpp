@@ -84,6 +84,8 @@ std::optional<NALFormat::Unit> NALFormat::h264Unit(std::span<const std::uint8_t>
     if (found.type == 0 || found.type == 13 || found.type > 21) return std::nullopt;
     found.isVCL = found.type >= 1 && found.type <= 5;
     found.isFirstSlice = found.isVCL && (data[start + 1] & 0x80);
+    // The first macroblock, slice type and picture parameter set of a first slice.
+    found.sliceStart = std::uint32_t{found.header} << 8 | (data[start + 1] & 0xF8);
     found.startsAccessUnit = found.type >= 6 && found.type <= 9;
     found.isKeyframe = found.type == 5;
     return found;
@@ -101,6 +103,8 @@ std::optional<NALFormat::Unit> NALFormat::hevcUnit(std::span<const std::uint8_t>
     if (!accepted || data.size() - start < 3) return std::nullopt;
     found.isVCL = found.type < 32;
     found.isFirstSlice = found.isVCL && (data[start + 2] & 0x80);
+    // The first-slice flag and what follows it up to the picture parameter set.
+    found.sliceStart = std::uint32_t{found.header} << 8 | (data[start + 2] & 0xE0);
     found.startsAccessUnit = (found.type >= 32 && found.type <= 35) || found.type == 39;
     found.isKeyframe = found.type >= 16 && found.type <= 21;
     return found;
@@ -112,15 +116,19 @@ std::optional<NALFormat::Frame> NALFormat::frame(std::span<const std::uint8_t> d
     bool sliceSeen = false;
     bool keyframe = false;
     std::uint16_t firstSliceHeader = 0;
+    int slices = 0;
     while (true) {
         const std::optional<Unit> next = unit(data, p, maxFrameSize, true);
         if (!next) break;
         if (sliceSeen && (next->isFirstSlice || next->startsAccessUnit)) break;
         if (next->isVCL) {
-            // Every slice of a picture carries the header of its first slice.
-            if (sliceSeen && next->header != firstSliceHeader) break;
+            // Every slice of a picture carries the header of its first slice, and pictures have no more
+            // slices than those of the reference.
+            if (sliceSeen && (next->header != firstSliceHeader || (mostSlices && slices == *mostSlices))) break;
             if (!sliceSeen && !next->isFirstSlice) return std::nullopt;
+            if (!sliceSeen && knownSliceStarts && !knownSliceStarts->contains(next->sliceStart)) return std::nullopt;
             firstSliceHeader = next->header;
+            ++slices;
             keyframe = keyframe || next->isKeyframe;
             sliceSeen = true;
         }
@@ -134,20 +142,30 @@ std::optional<NALFormat::Frame> NALFormat::frame(std::span<const std::uint8_t> d
 void NALFormat::learnHeaders(const std::vector<Sample>& samples, const ByteKit::ByteSource& source,
                              std::size_t limit) {
     std::unordered_set<std::uint16_t> headers;
+    std::unordered_set<std::uint32_t> sliceStarts;
+    int slices = 0;
     const std::size_t count = std::min(limit, samples.size());
     for (std::size_t i = 0; i < count; ++i) {
         const ByteKit::Bytes bytes =
             source.read(samples[i].offset, std::min<std::size_t>(samples[i].size, largestLearntSample));
         std::size_t p = 0;
+        int slicesHere = 0;
         while (p < bytes.size()) {
             const std::optional<Unit> next = unit(bytes, p, bytes.size(), false);
             if (!next) break;
             headers.insert(next->header);
+            if (next->isFirstSlice) sliceStarts.insert(next->sliceStart);
+            slicesHere += next->isVCL;
             p += next->size;
         }
+        slices = std::max(slices, slicesHere);
     }
     if (headers.empty()) knownHeaders.reset();
     else knownHeaders = std::move(headers);
+    if (sliceStarts.empty()) knownSliceStarts.reset();
+    else knownSliceStarts = std::move(sliceStarts);
+    if (slices == 0) mostSlices.reset();
+    else mostSlices = slices;
 }
 
 } // namespace MediaKit

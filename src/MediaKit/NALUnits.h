@@ -36,6 +36,7 @@ public:
         bool isKeyframe = false;       // a slice of an IDR (H.264) or IRAP (HEVC) picture
         std::size_t size = 0;          // including the length prefix
         std::uint16_t header = 0;      // H.264 one byte; HEVC two, the first one high
+        std::uint32_t sliceStart = 0;  // a slice's header with the leading bits of its slice header
     };
 
     NALFormat(Codec codec, int lengthSize) : codec_(codec), lengthSize_(lengthSize) {}
@@ -48,6 +49,11 @@ public:
 
     // The header values a reference stream uses; when present, a picture holds only units with one of them.
     std::optional<std::unordered_set<std::uint16_t>> knownHeaders;
+    // How the first slices of the reference's pictures begin (their `sliceStart`); when present, a picture
+    // begins only with one of these.
+    std::optional<std::unordered_set<std::uint32_t>> knownSliceStarts;
+    // The most slices a picture of the reference stream has; when present, a picture ends before one more.
+    std::optional<int> mostSlices;
 
     // The unit whose length prefix is at `at`, when it is plausible, at most `maxSize` bytes and wholly inside.
     std::optional<Unit> unit(std::span<const std::uint8_t> data, std::size_t at, std::size_t maxSize,
@@ -57,8 +63,8 @@ public:
     // the next picture or access unit begins or no valid unit follows; nothing when longer than maxFrameSize.
     std::optional<Frame> frame(std::span<const std::uint8_t> data, std::size_t at, std::size_t maxFrameSize) const;
 
-    // Replaces the known headers with those found in the first `limit` samples. Read errors pass out and
-    // leave the known headers as they were.
+    // Replaces the known headers, slice starts and most slices with those found in the first `limit` samples.
+    // Read errors pass out and leave them as they were.
     void learnHeaders(const std::vector<Sample>& samples, const ByteKit::ByteSource& source, std::size_t limit);
 
     bool operator==(const NALFormat&) const = default;

@@ -15,7 +15,7 @@ const NALFormat hevc(NALFormat::Codec::hevc, 4);
 // A unit with a 4-byte length prefix.
 Bytes unit(std::initializer_list<std::uint8_t> body) {
     Bytes bytes{0, 0, 0, static_cast<std::uint8_t>(body.size())};
-    bytes.insert(bytes.end(), body);
+    for (const std::uint8_t byte : body) bytes.push_back(byte);
     return bytes;
 }
 
@@ -99,6 +99,9 @@ TEST(NALUnits, KnownHeadersAndOddLengthSizes) {
     EXPECT_TRUE(NALFormat(NALFormat::Codec::h264, 8).unit(eight, 0, 100, false));
     EXPECT_FALSE(NALFormat(NALFormat::Codec::h264, 12).unit(eight, 0, 100, false));
     EXPECT_FALSE(h264.unit(unit({0x65, 0x88}), 5, 100, false));
+    // Emulation prevention keeps start codes out of real units.
+    EXPECT_FALSE(h264.unit(unit({0x41, 0x9A, 0x00, 0x00, 0x01, 0x10}), 0, 100, false));
+    EXPECT_TRUE(h264.unit(unit({0x41, 0x9A, 0x00, 0x00, 0x03, 0x01}), 0, 100, false));
     EXPECT_FALSE(h264.unit(unit({0x65, 0x88}), 100, 100, false));
 }
 
@@ -124,6 +127,27 @@ TEST(NALUnits, FramesGroupUnitsIntoPictures) {
     const Bytes withFiller = concat({idr1, unit({0x0C, 0xFF, 0xFF}), idr2});
     EXPECT_EQ(learnt.frame(withFiller, 0, 1000), (NALFormat::Frame{0, idr1.size(), true}));
     EXPECT_EQ(h264.frame(withFiller, 0, 1000), (NALFormat::Frame{0, withFiller.size(), true}));
+}
+
+// Pictures look like the reference's: slices with the first slice's header, no more slices than it has, and
+// first slices that begin as its do.
+TEST(NALUnits, FramesFollowWhatTheReferenceLearnt) {
+    const Bytes first = unit({0x41, 0xE8, 0x10});
+    const Bytes second = unit({0x41, 0x08, 0x10});
+    const Bytes otherHeader = unit({0x01, 0x08, 0x10});
+    const Bytes picture = concat({first, second});
+    EXPECT_EQ(h264.frame(concat({first, otherHeader}), 0, 1000), (NALFormat::Frame{0, first.size(), false}));
+
+    NALFormat learnt = h264;
+    learnt.mostSlices = 1;
+    EXPECT_EQ(learnt.frame(picture, 0, 1000), (NALFormat::Frame{0, first.size(), false}));
+    learnt.mostSlices = 2;
+    EXPECT_EQ(learnt.frame(picture, 0, 1000), (NALFormat::Frame{0, picture.size(), false}));
+
+    learnt.knownSliceStarts = std::unordered_set<std::uint32_t>{0x41E8};
+    EXPECT_TRUE(learnt.frame(picture, 0, 1000));
+    EXPECT_TRUE(learnt.frame(concat({unit({0x41, 0xEF, 0x00}), second}), 0, 1000)); // low bits are free
+    EXPECT_FALSE(learnt.frame(concat({unit({0x41, 0xA8, 0x10}), second}), 0, 1000));
 }
 
 TEST(NALUnits, FormatFromSampleEntry) {
@@ -160,10 +184,14 @@ TEST(NALUnits, LearningHeadersFromAReferenceStream) {
     format.learnHeaders(samples, *memory(stream), 600);
     // The zero length ends the second sample's units.
     EXPECT_EQ(format.knownHeaders, (std::unordered_set<std::uint16_t>{0x67, 0x65, 0x41, 0x06}));
+    EXPECT_EQ(format.knownSliceStarts, (std::unordered_set<std::uint32_t>{0x6588, 0x4198}));
+    EXPECT_EQ(format.mostSlices, 2);
     format.learnHeaders(samples, *memory(stream), 1);
     EXPECT_EQ(format.knownHeaders, (std::unordered_set<std::uint16_t>{0x67, 0x65, 0x41}));
     format.learnHeaders(samples, *memory(stream), 0);
     EXPECT_EQ(format.knownHeaders, std::nullopt);
+    EXPECT_EQ(format.knownSliceStarts, std::nullopt);
+    EXPECT_EQ(format.mostSlices, std::nullopt);
 
     format.knownHeaders = std::unordered_set<std::uint16_t>{0x65};
     const FailingSource failing(stream, 10);
