@@ -19,7 +19,8 @@ std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(const Req
     layout->addWidget(message);
 
     // The dialog is embedded as a widget, so the message can stand above it.
-    auto* folders = new QFileDialog(&panel, Qt::Widget);
+    auto* folders = new QFileDialog(&panel);
+    folders->setWindowFlags(Qt::Widget);
     folders->setOption(QFileDialog::DontUseNativeDialog);
     folders->setOption(QFileDialog::ShowDirsOnly);
     folders->setFileMode(QFileDialog::Directory);

@@ -43,6 +43,7 @@ private slots:
             QCOMPARE(panel.windowModality(), Qt::ApplicationModal);
             QCOMPARE(panel.findChild<QLabel*>("message")->text(), QString("Choose a folder of photos."));
             auto* folders = panel.findChild<QFileDialog*>();
+            QVERIFY(!folders->isWindow() && folders->isVisible()); // shown inside the panel, below the message
             QCOMPARE(folders->fileMode(), QFileDialog::Directory);
             QCOMPARE(folders->directory().absolutePath(), QString::fromStdString(place.path().string()));
             auto* confirm = folders->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
