@@ -45,7 +45,8 @@ std::vector<std::string> recipe(const std::string& name) {
     if (name == "hevc-aac.mp4") return both + hevc + aac;
     if (name == "h264-pcm.mov") return both + h264 + pcm;
     if (name == "hevc-pcm.mov") return both + hevc + pcm + std::vector<std::string>{"-x265-params", "log-level=error:bframes=0"};
-    if (name == "rotated.mp4") return both + h264 + aac + std::vector<std::string>{"-metadata:s:v:0", "rotate=90"};
+    if (name == "rotated.mp4") // ffmpeg turns only copied streams
+        return {"-i", clip("h264-aac.mp4").string(), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=90"};
     if (name == "fragmented.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "frag_keyframe+empty_moov"};
     if (name == "faststart.mp4") return both + h264 + aac + std::vector<std::string>{"-movflags", "+faststart"};
     if (name == "h264.mp4") return source("1") + std::vector<std::string>{"-map", "0:v"} + h264;

@@ -1,13 +1,17 @@
 #include "ByteKit/FileSource.h"
+#include "ByteKit/MemorySource.h"
 #include "MediaKit/BoxReader.h"
+#include "MediaKit/ClipJoin.h"
 #include "MediaKit/MovieParser.h"
 #include "MediaKit/MovieWriter.h"
+#include "MediaKit/VideoRepair.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
 
 #include <gtest/gtest.h>
 
 using namespace MediaKit;
+using ByteKit::Bytes;
 
 namespace {
 
@@ -48,3 +52,21 @@ INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip,
                                  if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                              return name;
                          });
+
+// A phone clip stays turned through joining, trimming and rebuilding.
+TEST(RoundTrip, RotationSurvivesJoinTrimAndRebuild) {
+    const std::filesystem::path rotated = MovieClips::clip("rotated.mp4");
+    ASSERT_EQ(MoviePeers::first(MoviePeers::streams(rotated), "video").rotation, 90);
+    const std::filesystem::path folder = MovieClips::scratch();
+    std::filesystem::copy_file(rotated, folder / "second.mp4");
+    const auto source = std::make_shared<ByteKit::FileSource>(rotated.string());
+    const Movie movie = MovieParser::parse(BoxReader(source));
+
+    ClipJoin::join({{rotated, movie}, {folder / "second.mp4", movie}}, folder / "joined.mp4");
+    VideoRepair().repair(source, nullptr, folder / "trimmed.mp4");
+    Bytes withoutIndex = MovieClips::contents(rotated);
+    withoutIndex.resize(static_cast<std::size_t>(MovieParser::layout(BoxReader(source)).moov->offset));
+    VideoRepair().repair(std::make_shared<ByteKit::MemorySource>(withoutIndex), source, folder / "rebuilt.mp4");
+    for (const char* name : {"joined.mp4", "trimmed.mp4", "rebuilt.mp4"})
+        EXPECT_EQ(MoviePeers::first(MoviePeers::streams(folder / name), "video").rotation, 90) << name;
+}
