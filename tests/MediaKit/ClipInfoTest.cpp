@@ -1,4 +1,3 @@
-#include "ByteKit/FileSource.h"
 #include "MediaKit/ClipInfo.h"
 #include "MovieBuilding.h"
 #include "MovieClips.h"
@@ -58,7 +57,7 @@ TEST(ClipInfo, CodecNames) {
 }
 
 TEST(ClipInfo, FromAFile) {
-    const auto clip = std::make_shared<ByteKit::FileSource>(MovieClips::clip("hevc-pcm.mov").string());
+    const auto clip = MovieClips::open(MovieClips::clip("hevc-pcm.mov"));
     const std::optional<ClipInfo> info = ClipInfo::read(clip);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->summary(), "HEVC · 160×120 · 25 fps");

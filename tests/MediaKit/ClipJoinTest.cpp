@@ -1,8 +1,6 @@
 #include "ByteKit/DeviceError.h"
-#include "ByteKit/FileSource.h"
 #include "MediaKit/ClipJoin.h"
 #include "MediaKit/MediaError.h"
-#include "MediaKit/MovieParser.h"
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
@@ -11,12 +9,10 @@
 
 using namespace MediaKit;
 using namespace MovieBuilding;
+using MovieClips::open;
+using MovieClips::read;
 
 namespace {
-
-Movie read(const std::filesystem::path& file) {
-    return MovieParser::parse(BoxReader(std::make_shared<ByteKit::FileSource>(file.string())));
-}
 
 std::vector<ClipJoin::Part> partsOf(const std::vector<std::filesystem::path>& files) {
     std::vector<ClipJoin::Part> parts;
@@ -34,16 +30,6 @@ ClipJoin::Part part(const char* name, std::vector<Track> tracks) {
     Movie movie{.timescale = 600};
     movie.tracks = std::move(tracks);
     return {name, movie};
-}
-
-template <typename Operation>
-std::string failure(Operation operation) {
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 // A sample entry with its child boxes replaced.

@@ -1,6 +1,5 @@
 #include "MediaKit/BigEndian.h"
 #include "MediaKit/MediaError.h"
-#include "MediaKit/MovieParser.h"
 #include "MediaKit/MovieWriter.h"
 #include "MovieBuilding.h"
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Small hand-made boxes and byte sources for the movie tests.
@@ -23,6 +25,17 @@ Bytes words(MediaKit::FourCC type, std::initializer_list<std::uint32_t> values, 
 Bytes text(const char* characters);
 
 std::shared_ptr<const ByteKit::ByteSource> memory(Bytes bytes);
+
+// The description of what the operation throws; "no error" when it throws nothing.
+template <typename Operation>
+std::string failure(Operation operation) {
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
 
 // A source of `size` bytes that holds `start` at its beginning and zeros after it, without storing them.
 class ZeroPaddedSource final : public ByteKit::ByteSource {

@@ -1,5 +1,7 @@
 #include "MovieClips.h"
 
+#include "ByteKit/FileSource.h"
+#include "MediaKit/MovieParser.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
@@ -96,6 +98,12 @@ std::filesystem::path scratch() {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& file) {
+    return std::make_shared<ByteKit::FileSource>(file.string());
+}
+
+MediaKit::Movie read(const std::filesystem::path& file) { return MediaKit::MovieParser::parse(MediaKit::BoxReader(open(file))); }
 
 ByteKit::Bytes contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

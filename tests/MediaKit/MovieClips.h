@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ByteKit/ByteSource.h"
 #include "ByteKit/Bytes.h"
+#include "MediaKit/Movie.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,10 @@ const std::vector<std::filesystem::path>& chapters(const std::string& kind);
 
 // A fresh folder for one test's outputs.
 std::filesystem::path scratch();
+
+// A file as a byte source, and the movie in it.
+std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& file);
+MediaKit::Movie read(const std::filesystem::path& file);
 
 ByteKit::Bytes contents(const std::filesystem::path& file);
 void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes);

@@ -1,5 +1,4 @@
 #include "ByteKit/DeviceError.h"
-#include "ByteKit/FileSource.h"
 #include "MediaKit/MediaError.h"
 #include "MediaKit/MovieParser.h"
 #include "MovieBuilding.h"
@@ -63,16 +62,6 @@ const Bytes fileType = box("ftyp", concat({text("isom"), {0, 0, 2, 0}, text("iso
 Movie parse(const Bytes& file) { return MovieParser::parse(BoxReader(memory(file))); }
 
 Movie parseMovie(const Bytes& moovPayload) { return parse(concat({fileType, box("moov", moovPayload)})); }
-
-template <typename Operation>
-std::string failure(Operation operation) {
-    try {
-        operation();
-    } catch (const MediaError& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 } // namespace
 
@@ -231,7 +220,7 @@ TEST(MovieParser, ImplausibleAndFailingReadsAreErrors) {
 
 TEST(MovieParser, ReadsWhatFfmpegWrites) {
     const std::filesystem::path file = MovieClips::clip("h264-aac.mp4");
-    const Movie movie = MovieParser::parse(BoxReader(std::make_shared<ByteKit::FileSource>(file.string())));
+    const Movie movie = MovieClips::read(file);
     const std::vector<MoviePeers::Stream> streams = MoviePeers::streams(file);
     ASSERT_TRUE(movie.videoTrack() && movie.audioTrack());
     EXPECT_EQ(movie.videoTrack()->codec, FourCC("avc1"));
@@ -244,7 +233,7 @@ TEST(MovieParser, ReadsWhatFfmpegWrites) {
 
     // A fragmented movie keeps its samples in fragments its index does not list.
     const std::filesystem::path fragments = MovieClips::clip("fragmented.mp4");
-    const Movie fragmented = MovieParser::parse(BoxReader(std::make_shared<ByteKit::FileSource>(fragments.string())));
+    const Movie fragmented = MovieClips::read(fragments);
     ASSERT_TRUE(fragmented.videoTrack());
     EXPECT_TRUE(fragmented.videoTrack()->samples.empty());
 }

@@ -1,4 +1,3 @@
-#include "ByteKit/FileSource.h"
 #include "ByteKit/MemorySource.h"
 #include "MediaKit/BoxReader.h"
 #include "MediaKit/ClipJoin.h"
@@ -23,7 +22,7 @@ class RoundTrip : public testing::TestWithParam<std::string> {};
 TEST_P(RoundTrip, KeepsEveryPacket) {
     const std::filesystem::path input = MovieClips::clip(GetParam());
     const ByteKit::Bytes before = MovieClips::contents(input);
-    const auto source = std::make_shared<ByteKit::FileSource>(input.string());
+    const auto source = MovieClips::open(input);
     const Movie movie = MovieParser::parse(BoxReader(source));
     const std::filesystem::path output = MovieClips::scratch() / "out.mp4";
     MovieWriter::write(movie, source, movie.mediaRange(), output);
@@ -59,7 +58,7 @@ TEST(RoundTrip, RotationSurvivesJoinTrimAndRebuild) {
     ASSERT_EQ(MoviePeers::first(MoviePeers::streams(rotated), "video").rotation, 90);
     const std::filesystem::path folder = MovieClips::scratch();
     std::filesystem::copy_file(rotated, folder / "second.mp4");
-    const auto source = std::make_shared<ByteKit::FileSource>(rotated.string());
+    const auto source = MovieClips::open(rotated);
     const Movie movie = MovieParser::parse(BoxReader(source));
 
     ClipJoin::join({{rotated, movie}, {folder / "second.mp4", movie}}, folder / "joined.mp4");

@@ -1,5 +1,4 @@
 #include "ByteKit/DeviceError.h"
-#include "ByteKit/FileSource.h"
 #include "ByteKit/MemorySource.h"
 #include "MediaKit/BigEndian.h"
 #include "MediaKit/MediaError.h"
@@ -43,7 +42,7 @@ Movie oneSample(std::uint64_t offset, Bytes fileType = {}) {
 }
 
 std::uint64_t firstChunkOffset(const std::filesystem::path& file) {
-    const Movie written = MovieParser::parse(BoxReader(std::make_shared<ByteKit::FileSource>(file.string())));
+    const Movie written = MovieClips::read(file);
     return written.tracks.at(0).samples.at(0).offset;
 }
 
@@ -154,7 +153,7 @@ TEST(MovieWriter, NeverReplacesAFileItIsMadeFrom) {
     std::filesystem::copy_file(MovieClips::clip("h264-aac.mp4"), clip);
     std::filesystem::create_hard_link(clip, folder / "same.mp4");
     const Bytes before = MovieClips::contents(clip);
-    const auto source = std::make_shared<ByteKit::FileSource>(clip.string());
+    const auto source = MovieClips::open(clip);
     const Movie movie = MovieParser::parse(BoxReader(source));
     for (const char* name : {"clip.mp4", "same.mp4", "./clip.mp4"})
         EXPECT_THROW(MovieWriter::write(movie, source, movie.mediaRange(), folder / name), MediaError) << name;

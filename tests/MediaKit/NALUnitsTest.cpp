@@ -21,26 +21,37 @@ Bytes unit(std::initializer_list<std::uint8_t> body) {
 
 } // namespace
 
-TEST(NALUnits, H264Units) {
+TEST(NALUnits, Units) {
     const struct {
+        const NALFormat& format;
         Bytes data;
         bool valid;
         int type = 0;
         bool vcl = false, first = false, accessUnit = false, keyframe = false;
     } cases[] = {
-        {unit({0x65, 0x88}), true, 5, true, true, false, true},
-        {unit({0x41, 0x08}), true, 1, true, false, false, false},
-        {unit({0x67, 0x42}), true, 7, false, false, true, false},
-        {unit({0x09, 0xF0}), true, 9, false, false, true, false},
-        {unit({0x0B}), false},       // end of stream, one byte
-        {unit({0x0D, 0x00}), false}, // type 13
-        {unit({0x16, 0x00}), false}, // type 22
-        {unit({0x00, 0x00}), false}, // type 0
-        {unit({0xE5, 0x88}), false}, // forbidden bit
-        {Bytes{0, 0, 0, 5, 0x65, 0x88}, false}, // longer than the data
+        {h264, unit({0x65, 0x88}), true, 5, true, true, false, true},
+        {h264, unit({0x41, 0x08}), true, 1, true, false, false, false},
+        {h264, unit({0x67, 0x42}), true, 7, false, false, true, false},
+        {h264, unit({0x09, 0xF0}), true, 9, false, false, true, false},
+        {h264, unit({0x0B}), false},       // end of stream, one byte
+        {h264, unit({0x0D, 0x00}), false}, // type 13
+        {h264, unit({0x16, 0x00}), false}, // type 22
+        {h264, unit({0x00, 0x00}), false}, // type 0
+        {h264, unit({0xE5, 0x88}), false}, // forbidden bit
+        {h264, Bytes{0, 0, 0, 5, 0x65, 0x88}, false}, // longer than the data
+        {hevc, concat({unit({0x40, 0x01}), {0}}), true, 32, false, false, true, false},
+        {hevc, unit({0x40, 0x01}), false}, // no third byte after it
+        {hevc, concat({unit({0x52, 0x01}), {0}}), true, 41, false, false, false, false},
+        {hevc, concat({unit({0x54, 0x01}), {0}}), false}, // type 42
+        {hevc, concat({unit({0x40, 0x00}), {0}}), false}, // temporal id plus one of 0
+        {hevc, concat({unit({0x40, 0x09}), {0}}), false}, // layer 1
+        {hevc, unit({0x26, 0x01, 0x80}), true, 19, true, true, false, true},
+        {hevc, unit({0x02, 0x01, 0x00}), true, 1, true, false, false, false},
+        {hevc, unit({0x4E, 0x01, 0x05}), true, 39, false, false, true, false},
+        {hevc, unit({0x14, 0x01, 0x80}), false}, // type 10
     };
     for (const auto& c : cases) {
-        const std::optional<NALFormat::Unit> found = h264.unit(c.data, 0, 1000, false);
+        const std::optional<NALFormat::Unit> found = c.format.unit(c.data, 0, 1000, false);
         ASSERT_EQ(found.has_value(), c.valid) << testing::PrintToString(c.data);
         if (!found) continue;
         EXPECT_EQ(found->type, c.type);
@@ -48,42 +59,11 @@ TEST(NALUnits, H264Units) {
         EXPECT_EQ(found->isFirstSlice, c.first);
         EXPECT_EQ(found->startsAccessUnit, c.accessUnit);
         EXPECT_EQ(found->isKeyframe, c.keyframe);
-        EXPECT_EQ(found->size, c.data.size());
-        EXPECT_EQ(found->header, c.data[4]);
+        EXPECT_EQ(found->size, 4u + c.data[3]);
+        EXPECT_EQ(found->header, c.format.codec() == NALFormat::Codec::h264 ? c.data[4] : c.data[4] << 8 | c.data[5]);
     }
     EXPECT_FALSE(h264.unit(unit({0x65, 0x88}), 0, 5, false)); // larger than the largest size
     EXPECT_TRUE(h264.unit(unit({0x65, 0x88}), 0, 6, false));
-}
-
-TEST(NALUnits, HEVCUnits) {
-    const struct {
-        Bytes data;
-        bool valid;
-        int type = 0;
-        bool vcl = false, first = false, accessUnit = false, keyframe = false;
-    } cases[] = {
-        {concat({unit({0x40, 0x01}), {0}}), true, 32, false, false, true, false},
-        {unit({0x40, 0x01}), false},                         // no third byte after it
-        {concat({unit({0x52, 0x01}), {0}}), true, 41, false, false, false, false},
-        {concat({unit({0x54, 0x01}), {0}}), false},           // type 42
-        {concat({unit({0x40, 0x00}), {0}}), false},           // temporal id plus one of 0
-        {concat({unit({0x40, 0x09}), {0}}), false},           // layer 1
-        {unit({0x26, 0x01, 0x80}), true, 19, true, true, false, true},
-        {unit({0x02, 0x01, 0x00}), true, 1, true, false, false, false},
-        {unit({0x4E, 0x01, 0x05}), true, 39, false, false, true, false},
-        {unit({0x14, 0x01, 0x80}), false},                    // type 10
-    };
-    for (const auto& c : cases) {
-        const std::optional<NALFormat::Unit> found = hevc.unit(c.data, 0, 1000, false);
-        ASSERT_EQ(found.has_value(), c.valid) << testing::PrintToString(c.data);
-        if (!found) continue;
-        EXPECT_EQ(found->type, c.type);
-        EXPECT_EQ(found->isVCL, c.vcl);
-        EXPECT_EQ(found->isFirstSlice, c.first);
-        EXPECT_EQ(found->startsAccessUnit, c.accessUnit);
-        EXPECT_EQ(found->isKeyframe, c.keyframe);
-        EXPECT_EQ(found->header, c.data[4] << 8 | c.data[5]);
-    }
 }
 
 TEST(NALUnits, KnownHeadersAndOddLengthSizes) {

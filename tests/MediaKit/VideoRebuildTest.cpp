@@ -1,4 +1,3 @@
-#include "ByteKit/FileSource.h"
 #include "MediaKit/BigEndian.h"
 #include "MediaKit/MediaError.h"
 #include "MediaKit/MovieParser.h"
@@ -13,14 +12,10 @@
 
 using namespace MediaKit;
 using namespace MovieBuilding;
+using MovieClips::open;
+using MovieClips::read;
 
 namespace {
-
-std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& file) {
-    return std::make_shared<ByteKit::FileSource>(file.string());
-}
-
-Movie read(const std::filesystem::path& file) { return MovieParser::parse(BoxReader(open(file))); }
 
 struct Damaged {
     Bytes before;  // the file type box and the media-data box header
@@ -44,16 +39,6 @@ VideoRepair::Result rebuild(const Bytes& damaged, const std::filesystem::path& r
     const std::filesystem::path out = MovieClips::scratch() / "rebuilt.mp4";
     if (output) *output = out;
     return VideoRepair().repair(memory(damaged), open(reference), out);
-}
-
-template <typename Operation>
-std::string failure(Operation operation) {
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "ByteKit/DeviceError.h"
-#include "ByteKit/FileSource.h"
 #include "ByteKit/MemorySource.h"
 #include "MediaKit/MediaError.h"
 #include "MediaKit/MovieParser.h"
@@ -15,15 +14,11 @@
 
 using namespace MediaKit;
 using namespace MovieBuilding;
+using MovieClips::open;
+using MovieClips::read;
 using Diagnosis = VideoRepair::Diagnosis;
 
 namespace {
-
-std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& file) {
-    return std::make_shared<ByteKit::FileSource>(file.string());
-}
-
-Movie read(const std::filesystem::path& file) { return MovieParser::parse(BoxReader(open(file))); }
 
 // The clip's bytes before its index, which ffmpeg writes last.
 Bytes withoutIndex(const std::filesystem::path& file) {
@@ -46,16 +41,6 @@ Bytes indexFirst(Movie movie, const Bytes& media) {
     for (Track& track : movie.tracks)
         for (Sample& sample : track.samples) sample.offset += mediaStart;
     return concat({MovieWriter::defaultFileType(), MovieWriter::moov(movie), MovieWriter::mediaDataHeader(media.size()), media});
-}
-
-template <typename Operation>
-std::string failure(Operation operation) {
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 const VideoRepair repair;
