@@ -1,6 +1,7 @@
 #include "SelvoKit/XMPSidecar.h"
 
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/UnicodeText.h"
 
 #include <charconv>
 #include <string>
@@ -68,33 +69,6 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return number;
 }
 
-bool isUTF8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t lowest = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) length = 2, lowest = 0x80;
-        else if ((lead & 0xF0) == 0xE0) length = 3, lowest = 0x800;
-        else if ((lead & 0xF8) == 0xF0) length = 4, lowest = 0x10000;
-        else return false;
-        if (i + length > text.size()) return false;
-        std::uint32_t code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 std::filesystem::path url(const std::filesystem::path& file) {
@@ -109,7 +83,7 @@ std::optional<Rating> read(const std::filesystem::path& sidecar) {
         if (source.size() > maxReadBytes) return std::nullopt;
         const auto bytes = source.read(0, source.size());
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!isUTF8(text)) return std::nullopt;
+        if (!UnicodeText::isValidUTF8(text)) return std::nullopt;
         return parse(text);
     } catch (const std::exception&) {
         return std::nullopt;
