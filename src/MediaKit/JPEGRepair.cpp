@@ -103,7 +103,6 @@ std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::repair(Data data, std:
         if (!holdsUp(closed)) throw notAJPEG();
         return {std::move(closed), Result{Result::Fix::closedEnd, size.width, size.height, {}, true}};
     }
-    if (!findMainScan(data)) throw notAJPEG();
     return rebuildHeader(data, reference);
 }
 
