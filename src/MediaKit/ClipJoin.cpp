@@ -182,7 +182,8 @@ void writeSeam(const std::vector<Part>& parts, double before, double after, cons
     const Track* firstVideo = first.movie.videoTrack();
     const Track* secondVideo = second.movie.videoTrack();
     if (!firstVideo || !secondVideo) throw MediaError::noVideo();
-    const bool secondStartsOnKeyframe = secondVideo->samples.empty() || secondVideo->samples.front().isSync;
+    if (!secondVideo->samples.empty() && !secondVideo->samples.front().isSync)
+        throw MediaError::malformed("the second part doesn't start on a keyframe");
 
     // The cut: the last sync sample at least `before` seconds before the end of the first clip's video.
     const std::uint64_t total = firstVideo->duration();
@@ -207,7 +208,6 @@ void writeSeam(const std::vector<Part>& parts, double before, double after, cons
     }
     keepOnlyVideoAndAudio(second.movie);
     for (Track& track : second.movie.tracks) keepSamples(track, [&](std::size_t, double start) { return start < after; });
-    if (!secondStartsOnKeyframe) throw MediaError::malformed("the second part doesn't start on a keyframe");
 
     const std::vector<Part> pieces{std::move(first), std::move(second)};
     Plan planned = plan(pieces);
