@@ -1,5 +1,6 @@
 #include "ByteKit/AtomicFile.h"
 #include "FileHelpers.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@ TEST(AtomicFileWriter, PiecesAppearTogetherOnlyAtCommit) {
     ASSERT_FALSE(writer.open());
     ASSERT_FALSE(writer.write(span("new ")));
     ASSERT_FALSE(writer.write(span("clip")));
-    EXPECT_EQ(contents(file), "old contents that are longer");
+    EXPECT_EQ(TestSupport::fileText(file), "old contents that are longer");
     ASSERT_FALSE(writer.commit());
-    EXPECT_EQ(contents(file), "new clip");
+    EXPECT_EQ(TestSupport::fileText(file), "new clip");
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
@@ -30,7 +31,7 @@ TEST(AtomicFileWriter, UncommittedWriterLeavesNothingBehind) {
         ASSERT_FALSE(writer.open());
         ASSERT_FALSE(writer.write(span("half a movie")));
     }
-    EXPECT_EQ(contents(file), "old");
+    EXPECT_EQ(TestSupport::fileText(file), "old");
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 

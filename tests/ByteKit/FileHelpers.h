@@ -2,21 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <span>
-#include <sstream>
 #include <string>
 
 // Small helpers shared by the file-writing tests.
 namespace FileHelpers {
-
-inline std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 inline std::span<const std::uint8_t> span(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

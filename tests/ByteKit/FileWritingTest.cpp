@@ -1,6 +1,7 @@
 #include "ByteKit/AtomicFile.h"
 #include "ByteKit/FreeName.h"
 #include "FileHelpers.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporary) {
     const auto file = dir / "catalog.json";
     ASSERT_FALSE(writeAtomically(file, span("first version, longer")));
     ASSERT_FALSE(writeAtomically(file, span("second")));
-    EXPECT_EQ(contents(file), "second");
+    EXPECT_EQ(TestSupport::fileText(file), "second");
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
@@ -24,7 +25,7 @@ TEST(AtomicFile, FailedRenameLeavesTargetAndNoTemporary) {
     // A non-empty folder in the way makes the final rename fail, for root too.
     dir.write("catalog.json/inside", "old");
     EXPECT_TRUE(writeAtomically(dir / "catalog.json", span("new")));
-    EXPECT_EQ(contents(dir / "catalog.json" / "inside"), "old");
+    EXPECT_EQ(TestSupport::fileText(dir / "catalog.json" / "inside"), "old");
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
@@ -51,8 +52,8 @@ TEST(FreeName, RenameNeverReplaces) {
     const auto moved = renameToFreeName(bad, dir / "key.damaged.json", error);
     ASSERT_TRUE(moved) << error.message();
     EXPECT_EQ(*moved, dir / "key.damaged 2.json");
-    EXPECT_EQ(contents(*moved), "bad");
-    EXPECT_EQ(contents(dir / "key.damaged.json"), "earlier");
+    EXPECT_EQ(TestSupport::fileText(*moved), "bad");
+    EXPECT_EQ(TestSupport::fileText(dir / "key.damaged.json"), "earlier");
     EXPECT_FALSE(renameToFreeName(dir / "gone.json", dir / "x.json", error));
     EXPECT_TRUE(error);
 }

@@ -4,6 +4,7 @@
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,7 @@ TEST(ClipJoin, TracksAreMatchedOneToOne) {
 TEST(ClipJoin, JoinsChaptersIntoOneRecording) {
     for (const std::string kind : {"mp4", "mov"}) {
         const std::vector<std::filesystem::path>& chapters = MovieClips::chapters(kind);
-        const Bytes first = MovieClips::contents(chapters[0]), second = MovieClips::contents(chapters[1]);
+        const Bytes first = TestSupport::fileBytes(chapters[0]), second = TestSupport::fileBytes(chapters[1]);
         const std::vector<ClipJoin::Part> parts = partsOf(chapters);
         ASSERT_EQ(ClipJoin::incompatibility(parts), std::nullopt);
         const std::filesystem::path joined = MovieClips::scratch() / "joined.mp4";
@@ -223,8 +224,8 @@ TEST(ClipJoin, JoinsChaptersIntoOneRecording) {
             hashes.insert(hashes.end(), two.hashes.begin(), two.hashes.end());
             EXPECT_EQ(all.hashes, hashes) << kind << " " << type;
         }
-        EXPECT_EQ(MovieClips::contents(chapters[0]), first);
-        EXPECT_EQ(MovieClips::contents(chapters[1]), second);
+        EXPECT_EQ(TestSupport::fileBytes(chapters[0]), first);
+        EXPECT_EQ(TestSupport::fileBytes(chapters[1]), second);
     }
 }
 
@@ -239,9 +240,9 @@ TEST(ClipJoin, RefusalsWriteNothing) {
     EXPECT_THROW(ClipJoin::join(gone, folder / "out.mp4"), ByteKit::DeviceError);
 
     const std::vector<ClipJoin::Part> parts = partsOf(MovieClips::chapters("mp4"));
-    const Bytes before = MovieClips::contents(parts[1].url);
+    const Bytes before = TestSupport::fileBytes(parts[1].url);
     EXPECT_THROW(ClipJoin::join(parts, parts[1].url), MediaError);
-    EXPECT_EQ(MovieClips::contents(parts[1].url), before);
+    EXPECT_EQ(TestSupport::fileBytes(parts[1].url), before);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 

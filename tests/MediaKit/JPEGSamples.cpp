@@ -1,20 +1,14 @@
 #include "JPEGSamples.h"
 
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace JPEGSamples {
 namespace {
-
-ByteKit::Bytes contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::filesystem::path written(const TestSupport::TempDir& dir, const char* name, const ByteKit::Bytes& bytes) {
     return dir.write(name, std::string(bytes.begin(), bytes.end()));
@@ -41,7 +35,7 @@ ByteKit::Bytes encoded(const std::vector<std::string>& options, int width, int h
     arguments.insert(arguments.end(), {"-outfile", output.string(), input.string()});
     const auto result = TestSupport::runProgram(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return contents(output);
+    return TestSupport::fileBytes(output);
 }
 
 ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg) {
@@ -50,7 +44,7 @@ ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg) {
     const auto output = dir / "out.pnm";
     const auto result = TestSupport::runProgram({"djpeg", "-pnm", "-outfile", output.string(), input.string()});
     // djpeg exits with 2 after warnings about damaged picture data, having written the picture.
-    return result.exitCode == 0 || result.exitCode == 2 ? contents(output) : ByteKit::Bytes{};
+    return result.exitCode == 0 || result.exitCode == 2 ? TestSupport::fileBytes(output) : ByteKit::Bytes{};
 }
 
 std::string djpegTrace(const ByteKit::Bytes& jpeg) {

@@ -6,7 +6,6 @@
 #include "support/TempDir.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -104,11 +103,6 @@ std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& fil
 }
 
 MediaKit::Movie read(const std::filesystem::path& file) { return MediaKit::MovieParser::parse(MediaKit::BoxReader(open(file))); }
-
-ByteKit::Bytes contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

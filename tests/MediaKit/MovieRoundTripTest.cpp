@@ -6,6 +6,7 @@
 #include "MediaKit/VideoRepair.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ class RoundTrip : public testing::TestWithParam<std::string> {};
 // A clip read and written again has every packet, its timing and its rotation.
 TEST_P(RoundTrip, KeepsEveryPacket) {
     const std::filesystem::path input = MovieClips::clip(GetParam());
-    const ByteKit::Bytes before = MovieClips::contents(input);
+    const ByteKit::Bytes before = TestSupport::fileBytes(input);
     const auto source = MovieClips::open(input);
     const Movie movie = MovieParser::parse(BoxReader(source));
     const std::filesystem::path output = MovieClips::scratch() / "out.mp4";
@@ -39,7 +40,7 @@ TEST_P(RoundTrip, KeepsEveryPacket) {
         EXPECT_EQ(written[i].rotation, expected[i].rotation);
         EXPECT_EQ(written[i].hashes, expected[i].hashes) << written[i].type;
     }
-    EXPECT_EQ(MovieClips::contents(input), before);
+    EXPECT_EQ(TestSupport::fileBytes(input), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip,
@@ -63,7 +64,7 @@ TEST(RoundTrip, RotationSurvivesJoinTrimAndRebuild) {
 
     ClipJoin::join({{rotated, movie}, {folder / "second.mp4", movie}}, folder / "joined.mp4");
     VideoRepair().repair(source, nullptr, folder / "trimmed.mp4");
-    Bytes withoutIndex = MovieClips::contents(rotated);
+    Bytes withoutIndex = TestSupport::fileBytes(rotated);
     withoutIndex.resize(static_cast<std::size_t>(MovieParser::layout(BoxReader(source)).moov->offset));
     VideoRepair().repair(std::make_shared<ByteKit::MemorySource>(withoutIndex), source, folder / "rebuilt.mp4");
     for (const char* name : {"joined.mp4", "trimmed.mp4", "rebuilt.mp4"})

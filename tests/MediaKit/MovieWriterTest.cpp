@@ -6,6 +6,7 @@
 #include "MediaKit/MovieWriter.h"
 #include "MovieBuilding.h"
 #include "MovieClips.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(MovieWriter, LayoutOfAnEmptyMovie) {
     const std::filesystem::path file = MovieClips::scratch() / "empty.mp4";
     std::vector<double> progress;
     MovieWriter::write(Movie{.timescale = 600}, std::vector<MediaSegment>{}, file, [&](double p) { progress.push_back(p); });
-    const Bytes bytes = MovieClips::contents(file);
+    const Bytes bytes = TestSupport::fileBytes(file);
     const Bytes ftyp = MovieWriter::defaultFileType();
     EXPECT_EQ(ftyp, concat({Bytes{0, 0, 0, 32}, text("ftypisom"), Bytes{0, 0, 2, 0}, text("isomiso2avc1mp41")}));
     ASSERT_EQ(bytes.size(), 40u + 128u);
@@ -78,7 +79,7 @@ TEST(MovieWriter, SampleOffsetsFollowTheHeader) {
     const Bytes ftyp = box("ftyp", concat({text("qt  "), Bytes{0, 0, 0, 0}, text("qt  "), text("isom")}));
     MovieWriter::write(oneSample(0, ftyp), {{media, {0, 4}}}, folder / "stored.mp4");
     EXPECT_EQ(firstChunkOffset(folder / "stored.mp4"), 32u);
-    const Bytes stored = MovieClips::contents(folder / "stored.mp4");
+    const Bytes stored = TestSupport::fileBytes(folder / "stored.mp4");
     EXPECT_TRUE(std::equal(ftyp.begin(), ftyp.end(), stored.begin()));
 
     // One stretch of one source: offsets count from the source's start.
@@ -103,7 +104,7 @@ TEST(MovieWriter, MediaIsCopiedSegmentAfterSegmentWithProgress) {
     std::vector<double> progress;
     MovieWriter::write(oneSample(0), {{memory(first), {0, 10}}, {memory(second), {5, 25}}}, file,
                        [&](double p) { progress.push_back(p); });
-    const Bytes bytes = MovieClips::contents(file);
+    const Bytes bytes = TestSupport::fileBytes(file);
     EXPECT_EQ(Bytes(bytes.begin() + 40, bytes.begin() + 50), first);
     EXPECT_EQ(Bytes(bytes.begin() + 50, bytes.begin() + 70), Bytes(second.begin() + 5, second.begin() + 25));
     EXPECT_EQ(progress, (std::vector<double>{10.0 / 30, 1.0}));
@@ -139,7 +140,7 @@ TEST(MovieWriter, FailuresLeaveNothingBehind) {
     EXPECT_THROW(MovieWriter::write(oneSample(0), {{std::make_shared<FailingSource>(Bytes(100, 1), 50), {0, 100}}}, file),
                  ByteKit::DeviceError);
     EXPECT_THROW(MovieWriter::write(oneSample(0), {}, folder / "missing" / "out.mp4"), std::filesystem::filesystem_error);
-    EXPECT_EQ(MovieClips::contents(file), Bytes(5000, 9));
+    EXPECT_EQ(TestSupport::fileBytes(file), Bytes(5000, 9));
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"out.mp4"}));
 
     // A longer file is replaced by exactly the new one.
@@ -152,11 +153,11 @@ TEST(MovieWriter, NeverReplacesAFileItIsMadeFrom) {
     const std::filesystem::path clip = folder / "clip.mp4";
     std::filesystem::copy_file(MovieClips::clip("h264-aac.mp4"), clip);
     std::filesystem::create_hard_link(clip, folder / "same.mp4");
-    const Bytes before = MovieClips::contents(clip);
+    const Bytes before = TestSupport::fileBytes(clip);
     const auto source = MovieClips::open(clip);
     const Movie movie = MovieParser::parse(BoxReader(source));
     for (const char* name : {"clip.mp4", "same.mp4", "./clip.mp4"})
         EXPECT_THROW(MovieWriter::write(movie, source, movie.mediaRange(), folder / name), MediaError) << name;
-    EXPECT_EQ(MovieClips::contents(clip), before);
+    EXPECT_EQ(TestSupport::fileBytes(clip), before);
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"clip.mp4", "same.mp4"}));
 }

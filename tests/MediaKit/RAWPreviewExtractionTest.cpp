@@ -3,13 +3,12 @@
 #include "MediaKit/MediaError.h"
 #include "MediaKit/RAWPreview.h"
 #include "MediaKit/RAWPreviewExtraction.h"
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 using namespace MediaKit;
@@ -80,11 +79,6 @@ Bytes hugeTIFF() {
     return out;
 }
 
-Bytes contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // exiftool's values (-n) for the given tags, one per line in the order asked.
 std::vector<std::string> exiftoolValues(const std::filesystem::path& file, const std::vector<std::string>& tags) {
     std::vector<std::string> arguments{"exiftool", "-n", "-s3", "-f"};
@@ -119,7 +113,7 @@ protected:
              "-Orientation#=6", "-GPSLatitude=48.85", "-GPSLatitudeRef=N", "-GPSLongitude=2.35",
              "-GPSLongitudeRef=E", rawPath.string()});
         EXPECT_EQ(written.exitCode, 0) << written.errors;
-        raw = contents(rawPath);
+        raw = TestSupport::fileBytes(rawPath);
     }
     static void TearDownTestSuite() { dir.reset(); }
 
@@ -230,7 +224,7 @@ TEST(RAWPreviewDiagnose, TellsWhetherAFileOpens) {
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(path.string());
         EXPECT_EQ(TestSupport::runProgram(arguments).exitCode, 0) << name;
-        return contents(path);
+        return TestSupport::fileBytes(path);
     };
     const Bytes png = made("a.png", {});
     const Bytes tiff = made("a.tif", {"-pix_fmt", "rgb24"});

@@ -6,6 +6,7 @@
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct Damaged {
 // The parts of an ffmpeg clip whose index (written last) is to be lost.
 Damaged parts(const std::filesystem::path& file) {
     const FileLayout layout = MovieParser::layout(BoxReader(open(file)));
-    const Bytes bytes = MovieClips::contents(file);
+    const Bytes bytes = TestSupport::fileBytes(file);
     const Box& mdat = layout.mdats.at(0);
     return {Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mdat.payloadOffset())),
             Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(mdat.payloadOffset()),

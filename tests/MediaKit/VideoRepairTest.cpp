@@ -7,6 +7,7 @@
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 // The clip's bytes before its index, which ffmpeg writes last.
 Bytes withoutIndex(const std::filesystem::path& file) {
     const FileLayout layout = MovieParser::layout(BoxReader(open(file)));
-    Bytes bytes = MovieClips::contents(file);
+    Bytes bytes = TestSupport::fileBytes(file);
     bytes.resize(static_cast<std::size_t>(layout.moov->offset));
     return bytes;
 }
@@ -49,7 +50,7 @@ const VideoRepair repair;
 
 TEST(VideoRepairDiagnosis, WhatIsWrongWithAClip) {
     const std::filesystem::path faststart = MovieClips::clip("faststart.mp4");
-    const Bytes whole = MovieClips::contents(faststart);
+    const Bytes whole = TestSupport::fileBytes(faststart);
     Bytes oneShort = whole;
     oneShort.pop_back();
     Bytes cutIndex = withoutIndex(MovieClips::clip("h264-pcm.mov"));
@@ -72,16 +73,16 @@ TEST(VideoRepairDiagnosis, WhatIsWrongWithAClip) {
         {"index cut short", cutMoov, Diagnosis::missingIndex()},
         {"sound only", indexFirst(soundOnly, Bytes(10, 0)), Diagnosis::missingIndex()},
         {"video without samples", indexFirst(noPictures, Bytes(10, 0)), Diagnosis::missingIndex()},
-        {"fragmented", MovieClips::contents(MovieClips::clip("fragmented.mp4")), Diagnosis::missingIndex()},
+        {"fragmented", TestSupport::fileBytes(MovieClips::clip("fragmented.mp4")), Diagnosis::missingIndex()},
         {"text", text("These are my holiday clips."), Diagnosis::notAMovie()},
         {"empty", {}, Diagnosis::notAMovie()},
     };
     for (const auto& c : cases) EXPECT_EQ(repair.diagnose(memory(c.file)), c.diagnosis) << c.name;
-    EXPECT_EQ(repair.diagnose(memory(MovieClips::contents(MovieClips::clip("h264-aac.mp4")))), Diagnosis::healthy());
+    EXPECT_EQ(repair.diagnose(memory(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4")))), Diagnosis::healthy());
 
     // A failing card is not a damaged file.
-    const auto moovAt = MovieParser::layout(BoxReader(memory(MovieClips::contents(MovieClips::clip("h264-aac.mp4"))))).moov->offset;
-    EXPECT_THROW(repair.diagnose(std::make_shared<FailingSource>(MovieClips::contents(MovieClips::clip("h264-aac.mp4")), moovAt + 20)),
+    const auto moovAt = MovieParser::layout(BoxReader(memory(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4"))))).moov->offset;
+    EXPECT_THROW(repair.diagnose(std::make_shared<FailingSource>(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4")), moovAt + 20)),
                  ByteKit::DeviceError);
 
     std::mt19937 random(7);
@@ -107,7 +108,7 @@ TEST(VideoRepair, RefusesWhatItCannotRepair) {
 
 TEST(VideoRepair, TrimsACutOffClipToTheSamplesItHolds) {
     const std::filesystem::path faststart = MovieClips::clip("faststart.mp4");
-    Bytes cut = MovieClips::contents(faststart);
+    Bytes cut = TestSupport::fileBytes(faststart);
     cut.resize(cut.size() * 6 / 10);
     const Diagnosis diagnosis = repair.diagnose(memory(cut));
     ASSERT_EQ(diagnosis.kind, Diagnosis::Kind::truncated);
@@ -135,7 +136,7 @@ TEST(VideoRepair, TrimsACutOffClipToTheSamplesItHolds) {
     const std::vector<std::string> videoHashes = MoviePeers::first(originalStreams, "video").hashes;
     EXPECT_EQ(MoviePeers::first(streams, "video").hashes,
               std::vector<std::string>(videoHashes.begin(), videoHashes.begin() + static_cast<std::ptrdiff_t>(videoInside)));
-    EXPECT_EQ(MovieClips::contents(damaged), cut);
+    EXPECT_EQ(TestSupport::fileBytes(damaged), cut);
 }
 
 TEST(VideoRepair, TrimmingKeepsAHealthyClipAndDropsEmptyTracks) {

@@ -2,24 +2,19 @@
 
 #include "SelvoKit/Catalog.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <thread>
 
 using namespace SelvoKit;
 
 namespace {
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Place {
     TestSupport::TempDir root;
@@ -43,7 +38,7 @@ TEST(AssessmentStore, KeepsResultsInTheFolderKeysFile) {
         EXPECT_FALSE(std::filesystem::exists(place.file)); // nothing written before the save
         EXPECT_FALSE(store.save());
     }
-    const auto json = nlohmann::json::parse(contents(place.file));
+    const auto json = nlohmann::json::parse(TestSupport::fileText(place.file));
     EXPECT_EQ(json.at("version"), 2);
     EXPECT_FALSE(json.at("results").at("IMG_2").contains("faceQuality"));
 
@@ -80,10 +75,10 @@ TEST(AssessmentStore, ReadsOnlyItsOwnVersionAndKeepsFilesItCannotDecode) {
         EXPECT_EQ(store.results().size(), c.results);
         store.set({5, 1, 1, std::nullopt}, "new");
         EXPECT_FALSE(store.save());
-        EXPECT_EQ(nlohmann::json::parse(contents(place.file)).at("version"), 2);
+        EXPECT_EQ(nlohmann::json::parse(TestSupport::fileText(place.file)).at("version"), 2);
         EXPECT_EQ(std::filesystem::exists(place.setAside), c.setAside);
         if (c.setAside) {
-            EXPECT_EQ(contents(place.setAside), c.text);
+            EXPECT_EQ(TestSupport::fileText(place.setAside), c.text);
         }
     }
 }

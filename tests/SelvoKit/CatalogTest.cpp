@@ -1,14 +1,13 @@
 #include "SelvoKit/Catalog.h"
 
 #include "HashKit/HashAlgorithm.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 using SelvoKit::Catalog;
@@ -17,11 +16,6 @@ using SelvoKit::Rating;
 namespace {
 
 const Rating threeStarRedPick{3, Rating::Flag::pick, Rating::Label::red};
-
-std::string contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path catalogFile(const std::filesystem::path& store, const std::filesystem::path& folder) {
     return store / (Catalog::key(folder) + ".json");
@@ -111,7 +105,7 @@ TEST(Catalog, KeepsRatingsAcrossInstances) {
         EXPECT_FALSE(catalog.set(Rating{}, "IMG_3")); // nothing to remove, written all the same
     }
     const auto file = catalogFile(store / "Catalogs", folder);
-    const std::string text = contents(file);
+    const std::string text = TestSupport::fileText(file);
     EXPECT_EQ(text.find(' '), std::string::npos);
     EXPECT_NE(text.find(R"("100CANON\/IMG_0001")"), std::string::npos); // slashes escaped
     const auto json = nlohmann::json::parse(text);
@@ -169,11 +163,11 @@ TEST(Catalog, SetsAnUndecodableFileAsideBeforeReplacingIt) {
         store.write(file.filename().string(), text);
         Catalog catalog(store / "shoot", store.path());
         EXPECT_TRUE(catalog.ratings().empty());
-        EXPECT_EQ(contents(file), text); // reading changes nothing
+        EXPECT_EQ(TestSupport::fileText(file), text); // reading changes nothing
 
         EXPECT_FALSE(catalog.set(threeStarRedPick, "B"));
         const auto kept = store / (file.stem().string() + " 2.json");
-        EXPECT_EQ(contents(kept), text);
+        EXPECT_EQ(TestSupport::fileText(kept), text);
         EXPECT_EQ(Catalog(store / "shoot", store.path())["B"], threeStarRedPick);
         EXPECT_FALSE(catalog.set(threeStarRedPick, "C")); // set aside once only
         EXPECT_FALSE(std::filesystem::exists(store / (file.stem().string() + " 3.json")));

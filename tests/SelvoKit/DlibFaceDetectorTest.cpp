@@ -5,12 +5,11 @@
 #include "SelvoKit/JPEGDecoder.h"
 
 #include "Pictures.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 using namespace SelvoKit;
 
@@ -26,9 +25,7 @@ Image decoded(std::string_view name) {
 
 // The stored pixels, without the file's orientation applied.
 Image storedPixels(std::string_view name) {
-    std::ifstream file(face(name), std::ios::binary);
-    const ByteKit::Bytes bytes{std::istreambuf_iterator<char>(file), {}};
-    auto image = decodeJPEG(bytes, Assessor::workingPixels);
+    auto image = decodeJPEG(TestSupport::fileBytes(face(name)), Assessor::workingPixels);
     if (!image) throw std::runtime_error("cannot decode " + std::string(name));
     return std::move(*image);
 }

@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "Pictures.h"
+#include "support/Files.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -106,11 +107,11 @@ TEST(ImageFile, DamagedTruncatedAndEmptyFilesGiveNothingOrWhatCanBeDecoded) {
     TestSupport::TempDir dir;
     const auto dng = dir / "source.dng";
     ImageFixtures::writeDNG(dng, 128, 96);
-    std::vector<std::pair<std::string, ByteKit::Bytes>> sources{{"dng", Pictures::contents(dng)}};
+    std::vector<std::pair<std::string, ByteKit::Bytes>> sources{{"dng", TestSupport::fileBytes(dng)}};
     for (const auto& format : formats) {
         const auto file = dir / (std::string("source.") + format.extension);
         format.writeQuadrants(file);
-        sources.emplace_back(format.extension, Pictures::contents(file));
+        sources.emplace_back(format.extension, TestSupport::fileBytes(file));
     }
     for (const auto& [extension, bytes] : sources) {
         SCOPED_TRACE(extension);

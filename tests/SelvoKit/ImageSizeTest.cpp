@@ -2,8 +2,8 @@
 
 #include "ImageFixtures.h"
 
-#include "ByteKit/FileSource.h"
 #include "ByteKit/MemorySource.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +21,14 @@ std::optional<PixelSize> sizeOf(const ImageFixtures::Bytes& bytes,
     return reader(ByteKit::MemorySource(bytes));
 }
 
-ImageFixtures::Bytes fileBytes(const std::filesystem::path& file) {
-    const ByteKit::FileSource source(file.string());
-    return source.read(0, source.size());
-}
-
 } // namespace
 
 TEST(ImageSize, ReadsEachFormatsOwnHeader) {
     TestSupport::TempDir folder;
     ImageFixtures::writeTIFF(folder / "a.tif", 40, 24);
     ImageFixtures::writeDNG(folder / "a.dng", 64, 48);
-    const auto tiff = fileBytes(folder / "a.tif");
-    const auto dng = fileBytes(folder / "a.dng");
+    const auto tiff = TestSupport::fileBytes(folder / "a.tif");
+    const auto dng = TestSupport::fileBytes(folder / "a.dng");
 
     EXPECT_EQ(sizeOf(ImageFixtures::jpeg(33, 17), ImageSize::jpeg), (PixelSize{33, 17}));
     EXPECT_EQ(sizeOf(ImageFixtures::pngHeader(1200, 800), ImageSize::png), (PixelSize{1200, 800}));

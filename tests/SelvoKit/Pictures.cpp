@@ -7,7 +7,6 @@
 #include <turbojpeg.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -138,10 +137,5 @@ bool setOrientation(const std::filesystem::path& file, int orientation) {
 }
 
 std::string text(const ByteKit::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-ByteKit::Bytes contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return ByteKit::Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 } // namespace Pictures

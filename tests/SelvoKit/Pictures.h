@@ -46,6 +46,5 @@ ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalS
 bool setOrientation(const std::filesystem::path& file, int orientation);
 
 std::string text(const ByteKit::Bytes& bytes);
-ByteKit::Bytes contents(const std::filesystem::path& file);
 
 } // namespace Pictures

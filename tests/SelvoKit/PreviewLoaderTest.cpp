@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "Pictures.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ TEST(PreviewLoader, OrientationsComeFromTheFilesNeverTwice) {
     // A picture inside a RAW file keeps its stored pixels and carries the RAW's orientation, not its own.
     const auto inner = dir.write("inner.jpg", Pictures::text(Pictures::jpeg(Pictures::quadrants(1616, 1080))));
     Pictures::setOrientation(inner, 3);
-    const auto raw = Pictures::rawLike({{64 * 1024, Pictures::contents(inner)}}, 256 * 1024, 6);
+    const auto raw = Pictures::rawLike({{64 * 1024, TestSupport::fileBytes(inner)}}, 256 * 1024, 6);
     const auto preview = PreviewLoader(costLimit).preview(Shot("IMG_11", {dir.write("IMG_11.CR2", Pictures::text(raw))}), 400);
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->orientation, 6);
