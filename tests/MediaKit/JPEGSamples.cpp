@@ -56,6 +56,13 @@ std::string djpegTrace(const ByteKit::Bytes& jpeg) {
     return result.errors;
 }
 
+ByteKit::Bytes segment(std::uint8_t marker, const ByteKit::Bytes& body) {
+    const std::size_t length = body.size() + 2;
+    ByteKit::Bytes bytes{0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
 std::size_t find(const ByteKit::Bytes& jpeg, std::uint8_t marker, std::size_t from) {
     for (std::size_t at = from; at + 1 < jpeg.size(); ++at) {
         if (jpeg[at] == 0xFF && jpeg[at + 1] == marker) return at;

@@ -18,6 +18,9 @@ ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg);
 // djpeg's report of the markers it reads (`djpeg -verbose -verbose`), from its standard error.
 std::string djpegTrace(const ByteKit::Bytes& jpeg);
 
+// A marker segment: 0xFF, the marker, the 16-bit length (the body's size plus 2) and the body.
+ByteKit::Bytes segment(std::uint8_t marker, const ByteKit::Bytes& body);
+
 // The offset of the first `marker` segment (0xFF then `marker`) at or after `from`.
 std::size_t find(const ByteKit::Bytes& jpeg, std::uint8_t marker, std::size_t from = 2);
 

@@ -9,15 +9,9 @@ using namespace MediaKit;
 using ByteKit::Bytes;
 using Diagnosis = JPEGRepair::Diagnosis;
 using TableKind = JPEGRepair::TableKind;
+using JPEGSamples::segment;
 
 namespace {
-
-Bytes segment(std::uint8_t marker, const Bytes& body) {
-    Bytes bytes{0xFF, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
-                static_cast<std::uint8_t>(body.size() + 2)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
-}
 
 Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes all;

@@ -2,6 +2,7 @@
 
 #include "ByteKit/Bytes.h"
 #include "ByteKit/FileSource.h"
+#include "JPEGSamples.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,7 @@
 
 using namespace MediaKit::RAWPreview;
 using ByteKit::Bytes;
+using JPEGSamples::segment;
 
 namespace MediaKit::RAWPreview {
 void PrintTo(const Candidate& c, std::ostream* out) {
@@ -23,13 +25,6 @@ void PrintTo(const Candidate& c, std::ostream* out) {
 namespace {
 
 void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-
-Bytes segment(std::uint8_t marker, const Bytes& payload) {
-    const std::size_t length = payload.size() + 2;
-    Bytes bytes{0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-    append(bytes, payload);
-    return bytes;
-}
 
 Bytes frame(std::uint8_t marker, int width, int height) {
     return segment(marker, {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
