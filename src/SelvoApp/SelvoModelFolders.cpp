@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 namespace SelvoApp {
@@ -49,6 +50,14 @@ constexpr std::array<Rating, 10> demoRatings{{
 constexpr double burstGap = 1.0;
 constexpr std::size_t detailsProgressStep = 50;
 
+// Returns once every save handed to the runner before this call has run.
+void waitForEarlierSaves(TaskRunner& tasks) {
+    const auto reached = std::make_shared<std::promise<void>>();
+    auto done = reached->get_future();
+    tasks.save([reached] { reached->set_value(); });
+    done.wait();
+}
+
 } // namespace
 
 void SelvoModel::open(const std::filesystem::path& requested) {
@@ -80,6 +89,9 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
                                                                   catalog = catalog_, folder, generation] {
         const auto shots = SelvoKit::ShotScanner::list(folder);
+        // Ratings given before this open may still be on their way to the catalog (the same object when the
+        // folder is opened again): it is read after them.
+        waitForEarlierSaves(*tasks);
         const auto adopted = catalog->adopt(FolderScan::sidecarRatings(shots));
         delivery->post(generation, [shots, ratings = catalog->ratings(), adopted](SelvoModel& model) {
             model.publishShots(shots, ratings);

@@ -8,6 +8,12 @@
 
 #include <QTest>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
 using SelvoApp::SelvoModel;
 using SelvoKit::Rating;
 using Flag = Rating::Flag;
@@ -15,16 +21,18 @@ using Label = Rating::Label;
 
 namespace {
 
+// Runs the background work, and the work its results start, until none is left.
+void settle(ModelSupport::SteppedTaskRunner& tasks) {
+    do {
+        tasks.runAll();
+        QCoreApplication::processEvents();
+    } while (tasks.waitingTasks() > 0);
+}
+
 struct Fixture {
     explicit Fixture(const std::vector<std::string>& arguments = {}) : fakes(catalogs.path(), arguments) {}
 
-    // Runs the background work, and the work its results start, until none is left.
-    void settle() {
-        do {
-            fakes.tasks->runAll();
-            QCoreApplication::processEvents();
-        } while (fakes.tasks->waitingTasks() > 0);
-    }
+    void settle() { ::settle(*fakes.tasks); }
 
     // The ratings of a folder's catalog file as a fresh reader finds them on disk.
     SelvoKit::RatingsMap onDisk(const std::filesystem::path& folder) const {
@@ -41,6 +49,64 @@ std::vector<std::string> idsOf(const SelvoApp::Shots& shots) {
     for (const auto& shot : shots) ids.push_back(shot.id);
     return ids;
 }
+
+// The stepped runner's work, but saves run in order on a writer thread of their own, which waits while they
+// are held.
+class HeldSaves final : public SelvoApp::TaskRunner {
+public:
+    explicit HeldSaves(std::shared_ptr<ModelSupport::SteppedTaskRunner> stepped) : stepped(std::move(stepped)) {}
+    ~HeldSaves() override {
+        {
+            std::lock_guard guard(lock);
+            held = false;
+            ending = true;
+        }
+        wake.notify_all();
+        writer.join();
+    }
+
+    void detach(Priority priority, std::function<void()> task) override { stepped->detach(priority, std::move(task)); }
+    void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) override {
+        stepped->concurrentPerform(count, body);
+    }
+    void runWorkers(std::size_t workers, const std::function<void()>& worker) override {
+        stepped->runWorkers(workers, worker);
+    }
+    void prefetch(std::function<void()> job) override { stepped->prefetch(std::move(job)); }
+    void save(std::function<void()> job) override {
+        std::lock_guard guard(lock);
+        saves.push_back(std::move(job));
+        wake.notify_all();
+    }
+
+    void hold(bool on) {
+        std::lock_guard guard(lock);
+        held = on;
+        wake.notify_all();
+    }
+
+private:
+    void write() {
+        std::unique_lock guard(lock);
+        for (;;) {
+            wake.wait(guard, [this] { return (!held && !saves.empty()) || (ending && saves.empty()); });
+            if (saves.empty()) return;
+            auto job = std::move(saves.front());
+            saves.pop_front();
+            guard.unlock();
+            job();
+            guard.lock();
+        }
+    }
+
+    std::shared_ptr<ModelSupport::SteppedTaskRunner> stepped;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> saves;
+    bool held = false;
+    bool ending = false;
+    std::thread writer{[this] { write(); }};
+};
 
 } // namespace
 
@@ -206,6 +272,33 @@ private slots:
         fixture.settle(); // the sidecar's 2 stars never replace the catalog's rating
         QCOMPARE(fixture.onDisk(shoot.path()), (SelvoKit::RatingsMap{{"A", {3, Flag::none, Label::none}}}));
         QCOMPARE(model.rating("A"), (Rating{3, Flag::none, Label::none}));
+    }
+
+    void reopeningFindsRatingsStillOnTheirWayToTheCatalog() {
+        ModelSupport::PhotoFolder shoot;
+        shoot.jpeg("A.jpg");
+        TestSupport::TempDir catalogs;
+        ModelSupport::FakeServices fakes(catalogs.path());
+        const auto saves = std::make_shared<HeldSaves>(fakes.tasks);
+        fakes.services.tasks = saves;
+        SelvoModel model(fakes.services);
+        model.open(shoot.path());
+        settle(*fakes.tasks);
+        model.setAutoAdvance(false);
+
+        saves->hold(true);
+        model.pick(); // its save waits behind a slow disk
+        model.close();
+        model.open(shoot.path());
+        std::thread disk([&saves] {
+            std::this_thread::sleep_for(100ms);
+            saves->hold(false);
+        });
+        settle(*fakes.tasks);
+        disk.join();
+        const Rating picked{0, Flag::pick, Label::none};
+        QCOMPARE(model.rating("A"), picked);
+        QCOMPARE(SelvoKit::Catalog(shoot.path(), catalogs.path()).ratings(), (SelvoKit::RatingsMap{{"A", picked}}));
     }
 
     void aFolderWithoutPhotos() {
