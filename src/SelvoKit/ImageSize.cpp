@@ -1,5 +1,6 @@
 #include "SelvoKit/ImageSize.h"
 
+#include "MediaKit/BigEndian.h"
 #include "SelvoKit/HEIFInput.h"
 #include "SelvoKit/PixelLimit.h"
 #include "SelvoKit/RawDataStream.h"
@@ -27,10 +28,6 @@ ByteKit::Bytes readOrEmpty(const ByteKit::ByteSource& source, std::uint64_t offs
     } catch (...) {
         return {};
     }
-}
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
 } // namespace
@@ -68,7 +65,7 @@ std::optional<PixelSize> png(const ByteKit::ByteSource& source) {
     static constexpr std::array<std::uint8_t, 16> start{0x89, 'P', 'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A,
                                                         0,    0,   0,    13,  'I',  'H',  'D',  'R'};
     if (head.size() < 24 || !std::equal(start.begin(), start.end(), head.begin())) return std::nullopt;
-    return capped(bigEndian32(&head[16]), bigEndian32(&head[20]));
+    return capped(MediaKit::be32(head, 16), MediaKit::be32(head, 20));
 }
 
 std::optional<PixelSize> tiff(const ByteKit::ByteSource& source) {
