@@ -186,8 +186,8 @@ SelvoModel::Counts SelvoModel::counts() const {
     return tally;
 }
 
-Rating SelvoModel::rating(std::string_view id) const {
-    const auto found = ratings_.find(std::string(id));
+Rating SelvoModel::rating(const std::string& id) const {
+    const auto found = ratings_.find(id);
     return found == ratings_.end() ? Rating{} : found->second;
 }
 

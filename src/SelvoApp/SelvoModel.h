@@ -158,7 +158,7 @@ public:
     Shots visibleShots() const;
     std::optional<SelvoKit::Shot> selectedShot() const;
     Counts counts() const;
-    SelvoKit::Rating rating(std::string_view id) const;
+    SelvoKit::Rating rating(const std::string& id) const;
     std::vector<RecentFolder> recentFolders() const;
     std::vector<std::vector<std::string>> burstGroups() const;
     ShotIDs restOfBursts() const;
