@@ -43,6 +43,9 @@ SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
       previews_(std::make_shared<SelvoKit::PreviewLoader>(previewCostLimit)),
       delivery_(std::make_shared<Delivery>(*this)),
       prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)) {
+    for (const auto signal : {&SelvoModel::shotsChanged, &SelvoModel::ratingsChanged, &SelvoModel::filterChanged,
+                              &SelvoModel::minimumStarsChanged, &SelvoModel::aiPicksChanged})
+        connect(this, signal, this, &SelvoModel::visibleShotsChanged);
     if (services_.mountWatcher) {
         connect(services_.mountWatcher.get(), &MountWatcher::mountsChanged, this, [this] {
             emit recentFoldersChanged();

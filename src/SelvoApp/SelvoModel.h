@@ -218,6 +218,8 @@ signals:
     void showChecksChanged();
     void catalogWarningChanged();
     void undoStackChanged();
+    // What visibleShots() returns may differ: the shots, ratings, filter, minimum stars or AI picks changed.
+    void visibleShotsChanged();
     // The recent folders read differently: a folder was remembered, or a volume was mounted or unmounted.
     void recentFoldersChanged();
 

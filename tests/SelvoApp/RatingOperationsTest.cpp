@@ -335,6 +335,32 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(whole.count(), 1);
     }
+
+    void everyChangeThatCanHideOrShowShotsIsSignalled() {
+        const struct {
+            const char* change;
+            std::function<void(SelvoModel&)> apply;
+            bool signalled;
+        } cases[] = {
+            {"shots", [](SelvoModel& model) { model.setShots(shotsNamed({"a", "b"})); }, true},
+            {"ratings", [](SelvoModel& model) { model.setRatings({{"a", {2, Flag::none, Label::none}}}); }, true},
+            {"one rating", [](SelvoModel& model) { model.reject(); }, true},
+            {"undo", [](SelvoModel& model) { model.reject(); model.undo(); }, true},
+            {"filter", [](SelvoModel& model) { model.setFilter(Filter::picks); }, true},
+            {"minimum stars", [](SelvoModel& model) { model.setMinimumStars(3); }, true},
+            {"AI picks", [](SelvoModel& model) { model.setAIPicks({{"b", "sharp"}}); }, true},
+            {"selection", [](SelvoModel& model) { model.move(2); }, false},
+            {"mode and zoom", [](SelvoModel& model) { model.setMode(SelvoModel::Mode::loupe); model.setZoomed(true); }, false},
+            {"the same filter", [](SelvoModel& model) { model.setFilter(Filter::all); }, false},
+        };
+        for (const auto& test : cases) {
+            Fixture fixture;
+            fixture.model.setSelection("a");
+            QSignalSpy visible(&fixture.model, &SelvoModel::visibleShotsChanged);
+            test.apply(fixture.model);
+            QVERIFY2(visible.isEmpty() != test.signalled, test.change);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(RatingOperationsTest)

@@ -31,6 +31,7 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
     scrolling->setEasingCurve(QEasingCurve::OutCubic);
     connect(scrolling, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
+    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] { shotsStale = true; });
     connect(&model, &SelvoModel::changed, this, &Filmstrip::refresh);
     connect(&model, &SelvoModel::selectionChanged, this, [this] {
         refresh();
@@ -43,7 +44,10 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
 void Filmstrip::refresh() {
     // A hidden view catches up when it is shown again.
     if (!isVisible()) return;
-    shots = model.visibleShots();
+    if (shotsStale) {
+        shots = model.visibleShots();
+        shotsStale = false;
+    }
     const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
     horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());

@@ -46,6 +46,7 @@ private:
     SelvoModel& model;
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
+    bool shotsStale = true; // `shots` is taken again from the model at the next refresh
     QVariantAnimation* scrolling;
     ScaledPictures pictures{32};
 };

@@ -53,6 +53,7 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
     scrolling->setEasingCurve(QEasingCurve::OutCubic);
     connect(scrolling, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] { shotsStale = true; });
     connect(&model, &SelvoModel::changed, this, &GridView::refresh);
     connect(&model, &SelvoModel::selectionChanged, this, [this] {
         refresh();
@@ -67,7 +68,10 @@ GridGeometry GridView::geometry() const { return {double(viewport()->width()), i
 void GridView::refresh() {
     // A hidden view catches up when it is shown again.
     if (!isVisible()) return;
-    shots = model.visibleShots();
+    if (shotsStale) {
+        shots = model.visibleShots();
+        shotsStale = false;
+    }
     layoutContent();
     viewport()->update();
 }

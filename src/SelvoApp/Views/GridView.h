@@ -64,6 +64,7 @@ private:
     SelvoModel& model;
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
+    bool shotsStale = true; // `shots` is taken again from the model at the next refresh
     double cellHeight;
     int columnCount = 0;
     int spinnerFrame = 0;
