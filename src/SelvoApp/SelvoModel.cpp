@@ -4,6 +4,7 @@
 #include "SelvoApp/MountWatcher.h"
 #include "SelvoApp/Prefetcher.h"
 
+#include <algorithm>
 #include <array>
 
 namespace SelvoApp {
@@ -162,6 +163,10 @@ Shots SelvoModel::visibleShots() const {
     Shots visible;
     for (const auto position : visiblePositions()) visible.push_back(shots_[position]);
     return visible;
+}
+
+std::size_t SelvoModel::visibleCount() const {
+    return std::size_t(std::count_if(shots_.begin(), shots_.end(), [this](const Shot& shot) { return isVisible(shot); }));
 }
 
 std::optional<std::size_t> SelvoModel::positionOf(std::string_view id) const {

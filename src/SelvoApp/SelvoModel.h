@@ -156,6 +156,7 @@ public:
     int step() const { return folder_ ? 1 : 0; }
     std::string stepStatus() const;
     Shots visibleShots() const;
+    std::size_t visibleCount() const; // of visibleShots(), without copying them
     std::optional<SelvoKit::Shot> selectedShot() const;
     Counts counts() const;
     SelvoKit::Rating rating(const std::string& id) const;

@@ -78,6 +78,7 @@ private slots:
             const auto visible = idsOf(fixture.model.visibleShots());
             const bool shown = std::find(visible.begin(), visible.end(), "a") != visible.end();
             QVERIFY2(shown == c.visible, std::to_string(i).c_str());
+            QCOMPARE(fixture.model.visibleCount(), visible.size());
         }
     }
 

@@ -220,7 +220,7 @@ QString BrowserView::windowTitleText() const {
 }
 
 QString BrowserView::subtitle() const {
-    return QStringLiteral("%1 of %2 photos").arg(model.visibleShots().size()).arg(model.shots().size());
+    return QStringLiteral("%1 of %2 photos").arg(model.visibleCount()).arg(model.shots().size());
 }
 
 void BrowserView::refresh() {
