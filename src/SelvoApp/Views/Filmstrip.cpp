@@ -57,10 +57,13 @@ void Filmstrip::refresh() {
 
 int Filmstrip::cellTop() const { return (viewport()->height() - cellSize.height()) / 2; }
 
+QRect Filmstrip::cellRect(int index) const {
+    return {QPoint(cellLeft(index) - horizontalScrollBar()->value(), cellTop()), cellSize};
+}
+
 std::optional<QRect> Filmstrip::cellRect(const std::string& id) const {
     for (int i = 0; i < int(shots.size()); ++i) {
-        if (shots[size_t(i)].id == id)
-            return QRect(QPoint(cellLeft(i) - horizontalScrollBar()->value(), cellTop()), cellSize);
+        if (shots[size_t(i)].id == id) return cellRect(i);
     }
     return std::nullopt;
 }
@@ -107,13 +110,10 @@ void Filmstrip::wheelEvent(QWheelEvent* event) {
 void Filmstrip::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint point = event->position().toPoint();
-    for (const auto& shot : shots) {
-        const auto cell = cellRect(shot.id);
-        if (cell && cell->contains(point)) {
-            model.setSelection(shot.id);
-            return;
-        }
-    }
+    const int x = point.x() + horizontalScrollBar()->value() - horizontalPadding;
+    const int index = x < 0 ? -1 : x / (cellSize.width() + spacing);
+    if (index >= 0 && index < int(shots.size()) && cellRect(index).contains(point))
+        model.setSelection(shots[size_t(index)].id);
 }
 
 void Filmstrip::paintEvent(QPaintEvent*) {
@@ -126,7 +126,7 @@ void Filmstrip::paintEvent(QPaintEvent*) {
     const int last = qMin(int(shots.size()), (offset + viewport()->width() - horizontalPadding) / pitch + 1);
     for (int i = first; i < last; ++i) {
         const auto& shot = shots[size_t(i)];
-        const QRectF cell(QPointF(cellLeft(i) - offset, cellTop()), QSizeF(cellSize));
+        const QRectF cell(cellRect(i));
         const SelvoKit::Rating rating = model.rating(shot.id);
         painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
         if (const auto preview = feed.cached(shot, thumbnailPixels)) {

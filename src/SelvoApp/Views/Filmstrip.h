@@ -42,6 +42,7 @@ private:
     void refresh();
     void centreSelection(bool animated);
     int cellTop() const;
+    QRect cellRect(int index) const; // in viewport coordinates
 
     SelvoModel& model;
     PreviewFeed& feed;

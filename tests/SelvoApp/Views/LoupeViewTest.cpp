@@ -1,5 +1,6 @@
 #include "SelvoApp/Views/LoupeView.h"
 
+#include "SelvoApp/Views/Filmstrip.h"
 #include "SelvoApp/Views/FullResolutionQueue.h"
 
 #include "SelvoApp/Views/PreviewFeed.h"
@@ -9,6 +10,7 @@
 #include "SelvoApp/Views/ZoomView.h"
 #include "ViewFixture.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 using SelvoApp::LoupeView;
@@ -119,6 +121,28 @@ private slots:
         QTRY_VERIFY(loupe.view->zoomView() && loupe.view->zoomView()->shotID() == "s2");
         QVERIFY(loupe.view->zoomView() != first || loupe.view->zoomView()->shotID() == "s2");
         QVERIFY(loupe.model.zoomed());
+    }
+
+    void filmstripClicksSelectTheCellUnderThePointer() {
+        Loupe loupe(12);
+        QVERIFY(QTest::qWaitForWindowExposed(loupe.view.get()));
+        SelvoApp::Filmstrip* strip = loupe.view->filmstrip();
+        QScrollBar* bar = strip->horizontalScrollBar();
+        loupe.model.setSelection("s12"); // the strip scrolls to keep it centred
+        QTRY_VERIFY(bar->value() > 0 && bar->value() == bar->maximum());
+        QWidget* cells = strip->viewport();
+        const QRect cell = *strip->cellRect("s10");
+        QTest::mouseClick(cells, Qt::LeftButton, {}, cell.center());
+        QCOMPARE(loupe.model.selection(), std::optional<std::string>("s10"));
+        const QRect next = *strip->cellRect("s11");
+        for (const QPoint missed : {QPoint((cell.right() + next.left()) / 2 + 1, cell.center().y()),
+                                    QPoint(next.center().x(), next.top() - 2),
+                                    QPoint(cells->width() - 2, cell.center().y())}) {
+            QTest::mouseClick(cells, Qt::LeftButton, {}, missed); // between cells, above them, past the last
+            QCOMPARE(loupe.model.selection(), std::optional<std::string>("s10"));
+        }
+        QTest::mouseClick(cells, Qt::LeftButton, {}, next.topLeft());
+        QCOMPARE(loupe.model.selection(), std::optional<std::string>("s11"));
     }
 
     void latePreviewNeverReplacesANewerShot() {
