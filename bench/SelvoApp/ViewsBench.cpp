@@ -75,7 +75,7 @@ SelvoApp::Shots writeShots(const std::filesystem::path& folder, int count, QSize
 // Scrolls over the first `warm` shots, whose grid previews are cached beforehand (all 5,000 would not fit
 // the cache's 1.5 GB at 400 pixels).
 void gridScrolling(SelvoModel& model, SelvoApp::PreviewFeed& feed, int warm) {
-    for (int i = 0; i < warm; ++i) model.previews().preview(model.shots()[size_t(i)], SelvoApp::GridView::thumbnailPixels);
+    for (int i = 0; i < warm; ++i) model.previews().preview(model.shots()[size_t(i)], SelvoApp::PreviewFeed::thumbnailPixels);
     SelvoApp::GridView grid(model, feed);
     grid.resize(1240 - 271, 760);
     grid.show();

@@ -15,10 +15,6 @@
 
 namespace SelvoApp {
 
-namespace {
-constexpr int thumbnailPixels = 400;
-}
-
 Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
     : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed), scrolling(new QVariantAnimation(this)) {
     setFrameShape(QFrame::NoFrame);
@@ -129,10 +125,10 @@ void Filmstrip::paintEvent(QPaintEvent*) {
         const QRectF cell(cellRect(i));
         const SelvoKit::Rating rating = model.rating(shot.id);
         painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
-        if (const auto preview = feed.cached(shot, thumbnailPixels)) {
-            pictures.draw(painter, cell, PreviewFeed::key(shot, thumbnailPixels), *preview);
+        if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
+            pictures.draw(painter, cell, PreviewFeed::key(shot, PreviewFeed::thumbnailPixels), *preview);
         } else {
-            feed.request(shot, thumbnailPixels);
+            feed.request(shot, PreviewFeed::thumbnailPixels);
             painter.fillRect(cell, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
         }
         painter.setOpacity(1.0);

@@ -200,11 +200,11 @@ void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::
                          GridGeometry::pictureHeight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
-    if (const auto preview = feed.cached(shot, thumbnailPixels)) {
-        pictures.draw(painter, picture, PreviewFeed::key(shot, thumbnailPixels), *preview);
+    if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
+        pictures.draw(painter, picture, PreviewFeed::key(shot, PreviewFeed::thumbnailPixels), *preview);
     } else {
         waiting = true;
-        feed.request(shot, thumbnailPixels);
+        feed.request(shot, PreviewFeed::thumbnailPixels);
         painter.fillRect(picture, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
         const int size = LumivexStyle::Spinner::diameter(LumivexStyle::Spinner::Size::small);
         LumivexStyle::Spinner::paintFrame(painter, QRectF(picture.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size)),

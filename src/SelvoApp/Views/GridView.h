@@ -22,8 +22,6 @@ class SelvoModel;
 class GridView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int thumbnailPixels = 400;
-
     GridView(SelvoModel& model, PreviewFeed& feed, QWidget* parent = nullptr);
 
     int columns() const { return columnCount; }

@@ -16,7 +16,6 @@ namespace SelvoApp {
 
 namespace {
 constexpr double padding = 6;
-constexpr int thumbnailPixels = 400;
 } // namespace
 
 Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, ZoomState& zoomState,
@@ -25,9 +24,9 @@ Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, Zo
     setFixedSize(int(area.width() + 2 * padding), int(area.height() + 2 * padding));
     connect(&state, &ZoomState::changed, this, qOverload<>(&QWidget::update));
     connect(&feed, &PreviewFeed::ready, this, [this](const QString& key) {
-        if (key == PreviewFeed::key(shot, thumbnailPixels)) update();
+        if (key == PreviewFeed::key(shot, PreviewFeed::thumbnailPixels)) update();
     });
-    if (!feed.cached(shot, thumbnailPixels)) feed.request(shot, thumbnailPixels);
+    if (!feed.cached(shot, PreviewFeed::thumbnailPixels)) feed.request(shot, PreviewFeed::thumbnailPixels);
 }
 
 QRectF Navigator::fittedRect(QSizeF size, QSizeF areaSize) {
@@ -66,7 +65,7 @@ void Navigator::paintEvent(QPaintEvent*) {
     painter.fillPath(box, QColor::fromRgbF(0, 0, 0, 0.6f));
 
     const QRectF thumbnail(QPointF(padding, padding), area);
-    if (const auto preview = feed.cached(shot, thumbnailPixels)) {
+    if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         PreviewImage::draw(painter, thumbnail, preview->image, preview->orientation);
     }

@@ -26,6 +26,9 @@ struct ShownPreview {
 class PreviewFeed final : public QObject {
     Q_OBJECT
 public:
+    // The one size of the grid's, the filmstrip's and the navigator's pictures, so they share cached previews.
+    static constexpr int thumbnailPixels = 400;
+
     explicit PreviewFeed(SelvoKit::PreviewLoader& loader, QObject* parent = nullptr);
     ~PreviewFeed() override;
 

@@ -38,7 +38,7 @@ struct Grid {
             bool all = true;
             for (const auto& shot : view->shownShots()) {
                 const auto cell = view->cellRect(shot.id);
-                if (cell && view->viewport()->rect().contains(*cell) && !feed.cached(shot, GridView::thumbnailPixels)) all = false;
+                if (cell && view->viewport()->rect().contains(*cell) && !feed.cached(shot, SelvoApp::PreviewFeed::thumbnailPixels)) all = false;
             }
             if (all) break;
             QTest::qWait(20);
