@@ -72,23 +72,11 @@ QSizeF LoupeView::displaySize(const SelvoKit::Shot& shot) {
 }
 
 QPointF LoupeView::normalized(QPointF point, QSizeF size, QSizeF display) {
-    const double w = display.width();
-    const double h = display.height();
-    if (w < 1 || h < 1) return {0.5, 0.5};
-    const double aw = size.width() - 2 * margin;
-    const double ah = size.height() - 2 * margin;
-    if (aw <= 0 || ah <= 0) return {0.5, 0.5};
-    const double s = std::min(aw / w, ah / h);
-    const double fw = s * w;
-    const double fh = s * h;
-    const double ox = (aw - fw) * 0.5 + margin;
-    const double oy = (ah - fh) * 0.5 + margin;
-    const auto clampUnit = [](double value) {
-        if (value <= 0) value = 0;
-        if (value > 1) value = 1;
-        return value;
-    };
-    return {clampUnit((point.x() - ox) / fw), clampUnit((point.y() - oy) / fh)};
+    const QRectF inner(margin, margin, size.width() - 2 * margin, size.height() - 2 * margin);
+    if (display.width() < 1 || display.height() < 1 || inner.width() <= 0 || inner.height() <= 0) return {0.5, 0.5};
+    const QRectF picture = PreviewImage::fitted(display, inner);
+    return {std::clamp((point.x() - picture.left()) / picture.width(), 0.0, 1.0),
+            std::clamp((point.y() - picture.top()) / picture.height(), 0.0, 1.0)};
 }
 
 void LoupeView::refresh() {

@@ -30,13 +30,9 @@ Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, Zo
 }
 
 QRectF Navigator::fittedRect(QSizeF size, QSizeF areaSize) {
-    const double w = size.width();
-    const double h = size.height();
-    if (w >= 1 && h >= 1) {
-        const double s = std::min(areaSize.width() / w, areaSize.height() / h);
-        return {(areaSize.width() - s * w) * 0.5, (areaSize.height() - s * h) * 0.5, s * w, s * h};
-    }
-    return {0, 0, areaSize.width(), areaSize.height()};
+    const QRectF whole(QPointF(), areaSize);
+    if (size.width() < 1 || size.height() < 1) return whole;
+    return PreviewImage::fitted(size, whole);
 }
 
 QRectF Navigator::visibleRect(const QRectF& fitted, const QRectF& visible) {

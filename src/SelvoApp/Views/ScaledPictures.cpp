@@ -14,7 +14,7 @@ ScaledPictures::ScaledPictures(int megabytes) : pictures(megabytes * 1024) {}
 QSize ScaledPictures::pixelsFor(const ShownPreview& preview, const QRectF& frame, double deviceScale) {
     const QSizeF drawn =
         PreviewImage::fitted(PreviewImage::displaySize(preview.image.size(), preview.orientation), frame).size();
-    const QSizeF stored = (preview.orientation >= 5 && preview.orientation <= 8 ? drawn.transposed() : drawn) * deviceScale;
+    const QSizeF stored = PreviewImage::displaySize(drawn, preview.orientation) * deviceScale;
     return {std::max(1, int(std::lround(stored.width()))), std::max(1, int(std::lround(stored.height())))};
 }
 
