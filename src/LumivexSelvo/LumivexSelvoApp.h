@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class QTabWidget;
-
 namespace SelvoApp {
 class SelvoContentView;
 class SelvoModel;

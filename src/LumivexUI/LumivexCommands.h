@@ -6,7 +6,6 @@
 
 class QAction;
 class QMainWindow;
-class QMenu;
 
 namespace SelvoApp {
 class SelvoModel;

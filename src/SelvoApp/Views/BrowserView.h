@@ -11,7 +11,6 @@ namespace LumivexStyle {
 class ClampedLabel;
 class SegmentedPicker;
 class Spinner;
-class ToolbarRow;
 } // namespace LumivexStyle
 
 namespace SelvoApp {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QPointF>
 
-#include <set>
 #include <string>
 
 class QPainter;

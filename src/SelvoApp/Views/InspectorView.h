@@ -4,9 +4,6 @@
 
 #include <QScrollArea>
 
-class QGridLayout;
-class QVBoxLayout;
-
 namespace SelvoApp {
 
 class SelvoModel;
@@ -20,7 +17,7 @@ public:
 
     explicit InspectorView(SelvoModel& model, QWidget* parent = nullptr);
 
-    // The texts of the details and checks rows as shown: (title, value) pairs.
+    // The values of the "Taken" and "Faces" rows.
     static QString takenText(std::chrono::system_clock::time_point date);
     static QString facesText(std::int64_t faces, std::int64_t eyesClosed);
 

@@ -2,7 +2,6 @@
 
 #include "SelvoApp/Views/PreviewImage.h"
 
-#include <QPointer>
 #include <QThread>
 
 namespace SelvoApp {
