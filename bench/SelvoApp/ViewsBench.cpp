@@ -2,10 +2,9 @@
 //   grid paint while scrolling 5,000 shots with a warm cache (99th percentile), key press to the next
 //   prefetched photo shown, zoom to 100 % on a 24-megapixel JPEG, resident memory with 5,000 shots open.
 // Run from a Release build: QT_QPA_PLATFORM=offscreen build/release/bench/SelvoApp/ViewsBench [shots]
-#include "SelvoApp/DialogFolderChooser.h"
+#include "BenchFolder.h"
+
 #include "SelvoApp/SelvoModel.h"
-#include "SelvoApp/ThreadPoolTaskRunner.h"
-#include "SelvoApp/TimerScheduler.h"
 #include "SelvoApp/Views/GridView.h"
 #include "SelvoApp/Views/LoupeView.h"
 #include "SelvoApp/Views/PreviewFeed.h"
@@ -15,13 +14,12 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -45,16 +43,6 @@ long residentKilobytes() {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0;
-}
-
-SelvoApp::SelvoServices services(const std::filesystem::path& catalogs) {
-    return {.defaults = std::make_shared<SelvoApp::UserDefaults>(),
-            .catalogDirectory = catalogs,
-            .folderChooser = std::make_shared<SelvoApp::DialogFolderChooser>(),
-            .scheduler = std::make_shared<SelvoApp::TimerScheduler>(),
-            .tasks = std::make_shared<SelvoApp::ThreadPoolTaskRunner>(),
-            .mountWatcher = nullptr,
-            .volumes = {}};
 }
 
 SelvoApp::Shots writeShots(const std::filesystem::path& folder, int count, QSize size) {
@@ -147,7 +135,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(work / "Shoot");
     std::printf("writing %d photos…\n", count);
     const auto shots = writeShots(work / "Shoot", count, {600, 400});
-    SelvoModel model(services(work / "Catalogs"));
+    SelvoModel model(Bench::services(work / "Catalogs"));
     model.setShots(shots);
     SelvoApp::PreviewFeed feed(model.previews());
     gridScrolling(model, feed, std::min(count, 2500));
