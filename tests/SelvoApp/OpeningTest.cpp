@@ -1,6 +1,7 @@
 #include "SelvoApp/SelvoModel.h"
 
 #include "ModelSupport/FakeServices.h"
+#include "ModelSupport/ShotIDs.h"
 #include "ModelSupport/PhotoFolder.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using ModelSupport::idsOf;
 using SelvoApp::SelvoModel;
 using SelvoKit::Rating;
 using Flag = Rating::Flag;
@@ -43,12 +45,6 @@ struct Fixture {
     ModelSupport::FakeServices fakes;
     SelvoModel model{fakes.services};
 };
-
-std::vector<std::string> idsOf(const SelvoApp::Shots& shots) {
-    std::vector<std::string> ids;
-    for (const auto& shot : shots) ids.push_back(shot.id);
-    return ids;
-}
 
 // The stepped runner's work, but saves run in order on a writer thread of their own, which waits while they
 // are held.

@@ -1,11 +1,13 @@
 #include "SelvoApp/SelvoModel.h"
 
 #include "ModelSupport/FakeServices.h"
+#include "ModelSupport/ShotIDs.h"
 #include "support/TempDir.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+using ModelSupport::idsOf;
 using SelvoApp::SelvoModel;
 using SelvoKit::Rating;
 using SelvoKit::Shot;
@@ -19,12 +21,6 @@ SelvoApp::Shots shotsNamed(std::initializer_list<const char*> ids) {
     SelvoApp::Shots shots;
     for (const char* id : ids) shots.emplace_back(id, std::vector<std::filesystem::path>{std::string("/shoot/") + id + ".jpg"});
     return shots;
-}
-
-std::vector<std::string> idsOf(const SelvoApp::Shots& shots) {
-    std::vector<std::string> ids;
-    for (const auto& shot : shots) ids.push_back(shot.id);
-    return ids;
 }
 
 // A model with shots a … e and no folder, as the model is used without any user interface.
