@@ -33,7 +33,10 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
         refresh();
         centreSelection(true);
     });
-    connect(&feed, &PreviewFeed::ready, viewport(), qOverload<>(&QWidget::update));
+    connect(&feed, &PreviewFeed::ready, this, [this](const QString& key, const std::optional<ShownPreview>& preview) {
+        if (!preview) unavailable.insert(key);
+        viewport()->update();
+    });
     refresh();
 }
 
@@ -43,6 +46,7 @@ void Filmstrip::refresh() {
     if (shotsStale) {
         shots = model.visibleShots();
         shotsStale = false;
+        unavailable.clear();
     }
     const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
     horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));
@@ -89,11 +93,15 @@ void Filmstrip::resizeEvent(QResizeEvent* event) {
 
 void Filmstrip::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    unavailable.clear();
     refresh();
     centreSelection(false);
 }
 
-void Filmstrip::scrollContentsBy(int, int) { viewport()->update(); }
+void Filmstrip::scrollContentsBy(int, int) {
+    unavailable.clear();
+    viewport()->update();
+}
 
 void Filmstrip::wheelEvent(QWheelEvent* event) {
     // A vertical wheel moves the strip sideways.
@@ -125,10 +133,11 @@ void Filmstrip::paintEvent(QPaintEvent*) {
         const QRectF cell(cellRect(i));
         const SelvoKit::Rating rating = model.rating(shot.id);
         painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
+        const QString key = PreviewFeed::key(shot, PreviewFeed::thumbnailPixels);
         if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
-            pictures.draw(painter, cell, PreviewFeed::key(shot, PreviewFeed::thumbnailPixels), *preview);
+            pictures.draw(painter, cell, key, *preview);
         } else {
-            feed.request(shot, PreviewFeed::thumbnailPixels);
+            if (!unavailable.contains(key)) feed.request(shot, PreviewFeed::thumbnailPixels);
             painter.fillRect(cell, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
         }
         painter.setOpacity(1.0);

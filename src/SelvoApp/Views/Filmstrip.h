@@ -4,6 +4,7 @@
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -48,6 +49,9 @@ private:
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
     bool shotsStale = true; // `shots` is taken again from the model at the next refresh
+    // Load keys of pictures that could not be made, not asked for again until the cells are shown anew (the view
+    // shown again, scrolled or given another list): a damaged photo in view is not decoded over and over.
+    QSet<QString> unavailable;
     QVariantAnimation* scrolling;
     ScaledPictures pictures{32};
 };

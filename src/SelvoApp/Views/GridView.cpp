@@ -59,7 +59,10 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
         refresh();
         scrollToSelection(true);
     });
-    connect(&feed, &PreviewFeed::ready, viewport(), qOverload<>(&QWidget::update));
+    connect(&feed, &PreviewFeed::ready, this, [this](const QString& key, const std::optional<ShownPreview>& preview) {
+        if (!preview) unavailable.insert(key);
+        viewport()->update();
+    });
     refresh();
 }
 
@@ -71,6 +74,7 @@ void GridView::refresh() {
     if (shotsStale) {
         shots = model.visibleShots();
         shotsStale = false;
+        unavailable.clear();
     }
     layoutContent();
     viewport()->update();
@@ -96,12 +100,16 @@ void GridView::resizeEvent(QResizeEvent* event) {
 
 void GridView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    unavailable.clear();
     refresh();
     reportColumns();
     scrollToSelection(false);
 }
 
-void GridView::scrollContentsBy(int, int) { viewport()->update(); }
+void GridView::scrollContentsBy(int, int) {
+    unavailable.clear();
+    viewport()->update();
+}
 
 std::optional<QRect> GridView::cellRect(const std::string& id) const {
     for (int i = 0; i < int(shots.size()); ++i) {
@@ -200,11 +208,12 @@ void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::
                          GridGeometry::pictureHeight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);
+    const QString key = PreviewFeed::key(shot, PreviewFeed::thumbnailPixels);
     if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
-        pictures.draw(painter, picture, PreviewFeed::key(shot, PreviewFeed::thumbnailPixels), *preview);
+        pictures.draw(painter, picture, key, *preview);
     } else {
         waiting = true;
-        feed.request(shot, PreviewFeed::thumbnailPixels);
+        if (!unavailable.contains(key)) feed.request(shot, PreviewFeed::thumbnailPixels);
         painter.fillRect(picture, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
         const int size = LumivexStyle::Spinner::diameter(LumivexStyle::Spinner::Size::small);
         LumivexStyle::Spinner::paintFrame(painter, QRectF(picture.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size)),

@@ -5,6 +5,7 @@
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 #include <QTimer>
 
 #include <optional>
@@ -63,6 +64,9 @@ private:
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
     bool shotsStale = true; // `shots` is taken again from the model at the next refresh
+    // Load keys of pictures that could not be made, not asked for again until the cells are shown anew (the view
+    // shown again, scrolled or given another list): a damaged photo in view is not decoded over and over.
+    QSet<QString> unavailable;
     double cellHeight;
     int columnCount = 0;
     int spinnerFrame = 0;

@@ -2,6 +2,7 @@
 
 #include "LumivexStyle/Brand.h"
 #include "SelvoApp/Views/CheckBadges.h"
+#include "SelvoApp/Views/Filmstrip.h"
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/RatingBadges.h"
 #include "SelvoApp/Views/NamedColours.h"
@@ -11,6 +12,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <fstream>
 
 using SelvoApp::GridView;
 using SelvoApp::SelvoModel;
@@ -119,6 +122,27 @@ private slots:
         grid.view->verticalScrollBar()->setValue(0);
         grid.view->show();
         QVERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s58")));
+    }
+
+    void aPictureThatCannotBeMadeIsNotAskedForAgainWhileItsCellStaysInView() {
+        for (const bool filmstrip : {false, true}) {
+            Grid grid(3);
+            std::ofstream(grid.model.shots()[1].files.front(), std::ios::trunc) << "not a JPEG";
+            std::unique_ptr<QWidget> view;
+            if (filmstrip) view = std::make_unique<SelvoApp::Filmstrip>(grid.model, grid.feed);
+            else view = std::move(grid.view);
+            view->resize(860, 640);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            QTRY_VERIFY(grid.feed.cached(grid.model.shots()[2], SelvoApp::PreviewFeed::thumbnailPixels));
+            QTest::qWait(300);
+            QCOMPARE(grid.feed.decodesStarted(), 3);
+            view->hide();
+            view->show(); // shown again: asked once more
+            QTRY_COMPARE(grid.feed.decodesStarted(), 4);
+            QTest::qWait(300);
+            QCOMPARE(grid.feed.decodesStarted(), 4);
+        }
     }
 
     void ratingBadgesDrawInOrder() {
