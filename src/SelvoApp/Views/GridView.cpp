@@ -37,7 +37,8 @@ double nameRowHeight() {
 
 GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
     : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed),
-      cellHeight(GridGeometry::cellHeight(nameRowHeight(), QFontMetrics(kindsFont()).height())),
+      nameHeight(nameRowHeight()), kindsHeight(QFontMetrics(kindsFont()).height()),
+      cellHeight(GridGeometry::cellHeight(nameHeight, kindsHeight)),
       scrolling(new QVariantAnimation(this)) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -227,7 +228,6 @@ void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::
     }
 
     const double nameTop = picture.bottom() + GridGeometry::rowGap;
-    const double nameHeight = nameRowHeight();
     const QSize badgeSize = RatingBadges::measure(rating);
     RatingBadges::paint(painter, QPointF(picture.right() - badgeSize.width(), nameTop + (nameHeight - badgeSize.height()) / 2),
                         rating);
@@ -239,7 +239,6 @@ void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::
     painter.drawText(QRectF(picture.left(), nameTop, nameWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
 
     const double kindsTop = nameTop + nameHeight + GridGeometry::rowGap;
-    const double kindsHeight = QFontMetrics(kindsFont()).height();
     painter.setFont(kindsFont());
     painter.setPen(LumivexStyle::textColour(TextColour::secondary));
     const QString kinds = QString::fromStdString(shot.kinds());

@@ -67,6 +67,8 @@ private:
     // Load keys of pictures that could not be made, not asked for again until the cells are shown anew (the view
     // shown again, scrolled or given another list): a damaged photo in view is not decoded over and over.
     QSet<QString> unavailable;
+    double nameHeight; // of a cell's rows, measured once
+    double kindsHeight;
     double cellHeight;
     int columnCount = 0;
     int spinnerFrame = 0;
