@@ -44,8 +44,8 @@ SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
       previews_(std::make_shared<SelvoKit::PreviewLoader>(previewCostLimit)),
       delivery_(std::make_shared<Delivery>(*this)),
       prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)) {
-    for (const auto signal : {&SelvoModel::shotsChanged, &SelvoModel::ratingsChanged, &SelvoModel::filterChanged,
-                              &SelvoModel::minimumStarsChanged, &SelvoModel::aiPicksChanged})
+    for (const auto signal : {&SelvoModel::shotsChanged, &SelvoModel::filterChanged, &SelvoModel::minimumStarsChanged,
+                              &SelvoModel::aiPicksChanged})
         connect(this, signal, this, &SelvoModel::visibleShotsChanged);
     if (services_.mountWatcher) {
         connect(services_.mountWatcher.get(), &MountWatcher::mountsChanged, this, [this] {
@@ -73,7 +73,7 @@ void SelvoModel::published() {
 void SelvoModel::setShots(Shots shots) { assign(shots_, std::move(shots), &SelvoModel::shotsChanged); }
 
 void SelvoModel::setRatings(SelvoKit::RatingsMap ratings) {
-    assign(ratings_, std::move(ratings), &SelvoModel::ratingsChanged);
+    if (assign(ratings_, std::move(ratings), &SelvoModel::ratingsChanged)) emit visibleShotsChanged();
 }
 
 void SelvoModel::setFilter(Filter filter) {
@@ -133,8 +133,8 @@ std::string SelvoModel::stepStatus() const {
            ". Hand off when you're done.";
 }
 
-bool SelvoModel::isVisible(const Shot& shot) const {
-    const auto r = rating(shot.id);
+bool SelvoModel::isVisible(const std::string& id) const {
+    const auto r = rating(id);
     const bool enoughStars = r.stars >= minimumStars_;
     switch (filter_) {
     case Filter::all:
@@ -146,7 +146,7 @@ bool SelvoModel::isVisible(const Shot& shot) const {
     case Filter::rejects:
         return r.flag == Rating::Flag::reject && enoughStars;
     case Filter::ai:
-        return aiPicks_.contains(shot.id) && enoughStars;
+        return aiPicks_.contains(id) && enoughStars;
     }
     return false;
 }
@@ -154,7 +154,7 @@ bool SelvoModel::isVisible(const Shot& shot) const {
 std::vector<std::size_t> SelvoModel::visiblePositions() const {
     std::vector<std::size_t> visible;
     for (std::size_t i = 0; i < shots_.size(); ++i) {
-        if (isVisible(shots_[i])) visible.push_back(i);
+        if (isVisible(shots_[i].id)) visible.push_back(i);
     }
     return visible;
 }
@@ -166,7 +166,8 @@ Shots SelvoModel::visibleShots() const {
 }
 
 std::size_t SelvoModel::visibleCount() const {
-    return std::size_t(std::count_if(shots_.begin(), shots_.end(), [this](const Shot& shot) { return isVisible(shot); }));
+    return std::size_t(
+        std::count_if(shots_.begin(), shots_.end(), [this](const Shot& shot) { return isVisible(shot.id); }));
 }
 
 std::optional<std::size_t> SelvoModel::positionOf(std::string_view id) const {

@@ -219,7 +219,8 @@ signals:
     void showChecksChanged();
     void catalogWarningChanged();
     void undoStackChanged();
-    // What visibleShots() returns may differ: the shots, ratings, filter, minimum stars or AI picks changed.
+    // What visibleShots() returns may differ: the shots, filter, minimum stars or AI picks changed, or a rating
+    // change shows or hides a shot.
     void visibleShotsChanged();
     // The recent folders read differently: a folder was remembered, or a volume was mounted or unmounted.
     void recentFoldersChanged();
@@ -229,7 +230,7 @@ private:
     void keepSelectionVisible();
     // Positions in `shots` of the visible shots, ascending.
     std::vector<std::size_t> visiblePositions() const;
-    bool isVisible(const SelvoKit::Shot& shot) const;
+    bool isVisible(const std::string& id) const;
     std::optional<std::size_t> positionOf(std::string_view id) const;
     void select(std::size_t index, const std::vector<std::size_t>& visible);
     void store(const std::string& id, const SelvoKit::Rating& rating);
@@ -247,7 +248,7 @@ private:
     void remember(const std::filesystem::path& folder);
     void prefetch(std::size_t index, const std::vector<std::size_t>& visible);
     template <class Value>
-    void assign(Value& field, Value value, void (SelvoModel::*signal)());
+    bool assign(Value& field, Value value, void (SelvoModel::*signal)());
 
     SelvoServices services_;
 
@@ -290,13 +291,14 @@ private:
     std::unique_ptr<Prefetcher> prefetcher_;
 };
 
-// Sets a published field and signals when the value changed.
+// Sets a published field and signals when the value changed; true when it did.
 template <class Value>
-void SelvoModel::assign(Value& field, Value value, void (SelvoModel::*signal)()) {
-    if (field == value) return;
+bool SelvoModel::assign(Value& field, Value value, void (SelvoModel::*signal)()) {
+    if (field == value) return false;
     field = std::move(value);
     emit(this->*signal)();
     published();
+    return true;
 }
 
 // Raw values of the filter: exact, case-sensitive.

@@ -48,12 +48,14 @@ void SelvoModel::move(int offset) {
 bool SelvoModel::ratingsAccepted() const { return !awaitingShots_; }
 
 void SelvoModel::store(const std::string& id, const Rating& rating) {
+    const bool wasVisible = isVisible(id);
     if (rating.isEmpty()) {
         ratings_.erase(id);
     } else {
         ratings_[id] = rating;
     }
     emit ratingsChanged();
+    if (isVisible(id) != wasVisible) emit visibleShotsChanged();
     published();
     if (!catalog_) return;
     // The whole catalog file is rewritten off the GUI thread, in the order of the changes.

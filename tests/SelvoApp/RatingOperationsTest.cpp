@@ -334,25 +334,37 @@ private slots:
     }
 
     void everyChangeThatCanHideOrShowShotsIsSignalled() {
+        using Step = std::function<void(SelvoModel&)>;
+        const Step nothing = [](SelvoModel&) {};
+        const Step onlyUnrated = [](SelvoModel& model) { model.setFilter(Filter::unrated); };
         const struct {
             const char* change;
-            std::function<void(SelvoModel&)> apply;
+            Step prepare;
+            Step apply;
             bool signalled;
         } cases[] = {
-            {"shots", [](SelvoModel& model) { model.setShots(shotsNamed({"a", "b"})); }, true},
-            {"ratings", [](SelvoModel& model) { model.setRatings({{"a", {2, Flag::none, Label::none}}}); }, true},
-            {"one rating", [](SelvoModel& model) { model.reject(); }, true},
-            {"undo", [](SelvoModel& model) { model.reject(); model.undo(); }, true},
-            {"filter", [](SelvoModel& model) { model.setFilter(Filter::picks); }, true},
-            {"minimum stars", [](SelvoModel& model) { model.setMinimumStars(3); }, true},
-            {"AI picks", [](SelvoModel& model) { model.setAIPicks({{"b", "sharp"}}); }, true},
-            {"selection", [](SelvoModel& model) { model.move(2); }, false},
-            {"mode and zoom", [](SelvoModel& model) { model.setMode(SelvoModel::Mode::loupe); model.setZoomed(true); }, false},
-            {"the same filter", [](SelvoModel& model) { model.setFilter(Filter::all); }, false},
+            {"shots", nothing, [](SelvoModel& model) { model.setShots(shotsNamed({"a", "b"})); }, true},
+            {"ratings", nothing, [](SelvoModel& model) { model.setRatings({{"a", {2, Flag::none, Label::none}}}); }, true},
+            {"a rating that hides the shot", onlyUnrated, [](SelvoModel& model) { model.setStars(2); }, true},
+            {"an undo that shows it again", [](SelvoModel& model) { model.setFilter(Filter::unrated); model.setStars(2); },
+             [](SelvoModel& model) { model.undo(); }, true},
+            {"a rating that hides nothing", nothing, [](SelvoModel& model) { model.reject(); }, false},
+            {"filter", nothing, [](SelvoModel& model) { model.setFilter(Filter::picks); }, true},
+            {"minimum stars", nothing, [](SelvoModel& model) { model.setMinimumStars(3); }, true},
+            {"AI picks", nothing, [](SelvoModel& model) { model.setAIPicks({{"b", "sharp"}}); }, true},
+            {"selection", nothing, [](SelvoModel& model) { model.move(2); }, false},
+            {"mode and zoom", nothing,
+             [](SelvoModel& model) {
+                 model.setMode(SelvoModel::Mode::loupe);
+                 model.setZoomed(true);
+             },
+             false},
+            {"the same filter", nothing, [](SelvoModel& model) { model.setFilter(Filter::all); }, false},
         };
         for (const auto& test : cases) {
             Fixture fixture;
             fixture.model.setSelection("a");
+            test.prepare(fixture.model);
             QSignalSpy visible(&fixture.model, &SelvoModel::visibleShotsChanged);
             test.apply(fixture.model);
             QVERIFY2(visible.isEmpty() != test.signalled, test.change);
