@@ -1,7 +1,7 @@
 # Shared build rules: every module, test and benchmark target goes through these functions.
 
 if(SELVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O0)
   add_link_options(-fsanitize=address,undefined)
   # Test programs carry their sanitizer settings with them.
   set(SELVO_SANITIZER_OPTIONS ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
