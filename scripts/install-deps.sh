@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang
   # libFuzzer and the sanitizer runtimes for clang (only recommended by clang, so not pulled in)
   libclang-rt-14-dev
+  # clang's OpenMP runtime: LibRaw's build flags ask for OpenMP in the fuzzing build
+  libomp-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # UI
@@ -16,6 +18,8 @@ packages=(
   libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
   # faces
   libdlib-dev libdlib-data
+  # dlib's CMake package links these by their development names
+  libblas-dev liblapack-dev
   # system services
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
