@@ -12,9 +12,9 @@ void Delivery::post(std::function<void(SelvoModel&)> step) {
         model, [target = model, step = std::move(step)] { step(*target); }, Qt::QueuedConnection);
 }
 
-void Delivery::post(int generation, std::function<void(SelvoModel&)> step) {
-    post([generation, step = std::move(step)](SelvoModel& target) {
-        if (target.openGeneration() == generation) step(target);
+void Delivery::post(const Ticket& ticket, std::function<void(SelvoModel&)> step) {
+    post([ticket, step = std::move(step)](SelvoModel& target) {
+        if (!ticket.cancelled()) step(target);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelvoApp/Ticket.h"
+
 #include <functional>
 #include <mutex>
 
@@ -8,14 +10,15 @@ namespace SelvoApp {
 class SelvoModel;
 
 // Hands results of background work to the model on its thread, for as long as the model exists. A result
-// tagged with an open generation is dropped when a folder was opened or closed since.
+// posted with a ticket is dropped when the ticket was cancelled by then (the folder's work, when a folder was
+// opened or closed since).
 class Delivery {
 public:
     explicit Delivery(SelvoModel& model) : model(&model) {}
 
     // Both may be called from any thread.
     void post(std::function<void(SelvoModel&)> step);
-    void post(int generation, std::function<void(SelvoModel&)> step);
+    void post(const Ticket& ticket, std::function<void(SelvoModel&)> step);
 
     // Called by the model's destructor; later posts are dropped.
     void modelGone();

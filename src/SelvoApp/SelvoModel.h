@@ -148,6 +148,7 @@ public:
     // Plain state.
     const std::vector<UndoEntry>& undoStack() const { return undoStack_; }
     SelvoKit::PreviewLoader& previews() const { return *previews_; }
+    const std::shared_ptr<SelvoKit::PreviewLoader>& sharedPreviews() const { return previews_; }
     const std::shared_ptr<SelvoKit::Catalog>& catalog() const { return catalog_; }
     int openGeneration() const { return openGeneration_; }
     const OptionalFolder& accessed() const { return accessed_; }
@@ -242,7 +243,7 @@ private:
     void publishShots(Shots shots, SelvoKit::RatingsMap ratings);
     void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
     void applyDemoRatings();
-    void runChecks(int generation, std::vector<std::vector<std::string>> groups);
+    void runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups);
     void publishChecks(const SelvoKit::AssessmentMap& results, const std::vector<std::vector<std::string>>& groups);
     void noteCatalogSave(std::error_code error);
     void remember(const std::filesystem::path& folder);
@@ -282,6 +283,9 @@ private:
     // Catalog key → the one catalog object of that file while anything still holds it.
     std::unordered_map<std::string, std::weak_ptr<SelvoKit::Catalog>> catalogs_;
     int openGeneration_ = 0;
+    // The open folder's background work: cancelled when another folder opens or this one closes, so that
+    // nothing of it reaches the model afterwards.
+    Ticket folderWork_;
     OptionalFolder accessed_;
     // True from an open until its scan publishes the folder's shots: rating changes wait for them.
     bool awaitingShots_ = false;

@@ -18,7 +18,7 @@ constexpr double softFraction = 0.1;
 
 } // namespace
 
-void SelvoModel::runChecks(int generation, std::vector<std::vector<std::string>> groups) {
+void SelvoModel::runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups) {
     if (!folder_) return;
     auto store = std::make_shared<SelvoKit::AssessmentStore>(*folder_, services_.catalogDirectory);
     Shots pending;
@@ -33,7 +33,7 @@ void SelvoModel::runChecks(int generation, std::vector<std::vector<std::string>>
 
     services_.tasks->detach(TaskRunner::Priority::utility, [delivery = delivery_, tasks = services_.tasks.get(),
                                                             previews = previews_, store, pending = std::move(pending),
-                                                            total, done, generation, groups = std::move(groups)] {
+                                                            total, done, folderWork, groups = std::move(groups)] {
         std::mutex lock;
         std::size_t next = 0;
         std::size_t finished = 0;
@@ -59,7 +59,7 @@ void SelvoModel::runChecks(int generation, std::vector<std::vector<std::string>>
                     n = ++finished;
                 }
                 if (n % checksProgressStep != 0) continue;
-                delivery->post(generation, [snapshot = store->results(), groups, count = done + n](SelvoModel& model) {
+                delivery->post(folderWork, [snapshot = store->results(), groups, count = done + n](SelvoModel& model) {
                     // Posts from several workers may arrive out of order; the count never goes back.
                     model.assign(model.checked_, std::max(model.checked_, static_cast<int>(count)),
                                  &SelvoModel::checkedChanged);
@@ -68,7 +68,7 @@ void SelvoModel::runChecks(int generation, std::vector<std::vector<std::string>>
             }
         });
         store->save(); // also when the folder was closed or replaced meanwhile; a failed save is ignored
-        delivery->post(generation, [results = store->results(), groups, total](SelvoModel& model) {
+        delivery->post(folderWork, [results = store->results(), groups, total](SelvoModel& model) {
             model.assign(model.checked_, static_cast<int>(total), &SelvoModel::checkedChanged);
             model.assign(model.checking_, false, &SelvoModel::checkingChanged);
             model.publishChecks(results, groups);

@@ -62,7 +62,9 @@ void waitForEarlierSaves(TaskRunner& tasks) {
 
 void SelvoModel::open(const std::filesystem::path& requested) {
     const auto folder = folderPath(requested);
-    const int generation = ++openGeneration_;
+    ++openGeneration_;
+    folderWork_.cancel();
+    folderWork_ = Ticket();
     assign(folder_, OptionalFolder(folder), &SelvoModel::folderChanged);
     setSelection(std::nullopt);
     setZoomed(false);
@@ -87,13 +89,13 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     // The scan works on its own list and the catalog it was given; every step it hands back is dropped once
     // another folder was opened or this one closed. A runner outlives the tasks it runs.
     services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
-                                                                  catalog = catalog_, folder, generation] {
+                                                                  catalog = catalog_, folder, folderWork = folderWork_] {
         const auto shots = SelvoKit::ShotScanner::list(folder);
         // Ratings given before this open may still be on their way to the catalog (the same object when the
         // folder is opened again): it is read after them.
         waitForEarlierSaves(*tasks);
         const auto adopted = catalog->adopt(FolderScan::sidecarRatings(shots));
-        delivery->post(generation, [shots, ratings = catalog->ratings(), adopted](SelvoModel& model) {
+        delivery->post(folderWork, [shots, ratings = catalog->ratings(), adopted](SelvoModel& model) {
             model.publishShots(shots, ratings);
             if (adopted) model.noteCatalogSave(adopted);
         });
@@ -111,7 +113,7 @@ void SelvoModel::open(const std::filesystem::path& requested) {
                 n = ++finished;
             }
             if (n % detailsProgressStep == 0) {
-                delivery->post(generation, [n](SelvoModel& model) {
+                delivery->post(folderWork, [n](SelvoModel& model) {
                     // Posts from several threads may arrive out of order; the count never goes back.
                     model.assign(model.detailsRead_, std::max(model.detailsRead_, static_cast<int>(n)),
                                  &SelvoModel::detailsReadChanged);
@@ -121,7 +123,7 @@ void SelvoModel::open(const std::filesystem::path& requested) {
 
         auto groups = SelvoKit::Bursts::group(details, burstGap);
         auto numbers = FolderScan::burstNumbers(groups);
-        delivery->post(generation, [details = std::move(details), numbers = std::move(numbers),
+        delivery->post(folderWork, [details = std::move(details), numbers = std::move(numbers),
                                     groups = std::move(groups)](SelvoModel& model) {
             model.publishDetails(details, numbers, groups);
         });
@@ -154,7 +156,7 @@ void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<st
     setBursts(std::move(bursts));
     assign(detailsRead_, count, &SelvoModel::detailsReadChanged);
     assign(loading_, false, &SelvoModel::loadingChanged);
-    runChecks(openGeneration_, std::move(groups));
+    runChecks(folderWork_, std::move(groups));
 }
 
 void SelvoModel::applyDemoRatings() {
@@ -163,6 +165,7 @@ void SelvoModel::applyDemoRatings() {
 
 void SelvoModel::close() {
     ++openGeneration_;
+    folderWork_.cancel();
     assign(folder_, {}, &SelvoModel::folderChanged);
     setShots({});
     setRatings({});

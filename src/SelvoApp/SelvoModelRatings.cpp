@@ -59,9 +59,9 @@ void SelvoModel::store(const std::string& id, const Rating& rating) {
     published();
     if (!catalog_) return;
     // The whole catalog file is rewritten off the GUI thread, in the order of the changes.
-    services_.tasks->save([catalog = catalog_, rating, id, delivery = delivery_, generation = openGeneration_] {
+    services_.tasks->save([catalog = catalog_, rating, id, delivery = delivery_, folderWork = folderWork_] {
         const auto error = catalog->set(rating, id);
-        delivery->post(generation, [error](SelvoModel& model) { model.noteCatalogSave(error); });
+        delivery->post(folderWork, [error](SelvoModel& model) { model.noteCatalogSave(error); });
     });
 }
 

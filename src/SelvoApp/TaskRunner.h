@@ -1,15 +1,19 @@
 #pragma once
 
+#include "SelvoApp/Ticket.h"
+
 #include <cstddef>
 #include <functional>
 
 namespace SelvoApp {
 
-// Where the model's background work runs. The standard runner uses thread pools; a test may run the work
+// Where the application's background work runs. The standard runner uses thread pools; a test may run the work
 // on its own thread, one task at a time.
 class TaskRunner {
 public:
-    enum class Priority { userInitiated, utility };
+    // userInteractive: work a view waits for on screen (pictures to show); userInitiated: work the user asked
+    // for (a folder scan, a sheet's task); utility: long work in the background (the checks).
+    enum class Priority { userInteractive, userInitiated, utility };
 
     virtual ~TaskRunner() = default;
 
@@ -23,6 +27,13 @@ public:
     virtual void prefetch(std::function<void()> job) = 0;
     // Runs a file save on one thread, saves in the order given.
     virtual void save(std::function<void()> job) = 0;
+
+    // Starts a task that is skipped when its ticket is cancelled before a thread takes it up.
+    void start(Priority priority, const Ticket& ticket, std::function<void()> task) {
+        detach(priority, [ticket, task = std::move(task)] {
+            if (!ticket.cancelled()) task();
+        });
+    }
 };
 
 } // namespace SelvoApp

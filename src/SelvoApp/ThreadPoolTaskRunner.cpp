@@ -41,10 +41,15 @@ ThreadPoolTaskRunner::ThreadPoolTaskRunner() {
     prefetchPool.setMaxThreadCount(prefetchThreads);
     prefetchPool.setThreadPriority(QThread::LowestPriority);
     utilityPool.setThreadPriority(QThread::LowPriority);
+    userInteractivePool.setMaxThreadCount(QThread::idealThreadCount());
 }
 
 void ThreadPoolTaskRunner::detach(Priority priority, std::function<void()> task) {
-    (priority == Priority::userInitiated ? userInitiatedPool : utilityPool).start(std::move(task));
+    switch (priority) {
+    case Priority::userInteractive: userInteractivePool.start(std::move(task)); break;
+    case Priority::userInitiated: userInitiatedPool.start(std::move(task)); break;
+    case Priority::utility: utilityPool.start(std::move(task)); break;
+    }
 }
 
 void ThreadPoolTaskRunner::concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) {

@@ -6,10 +6,10 @@
 
 namespace SelvoApp {
 
-// The standard task runner: detached tasks at normal or low priority, the concurrent loop over all cores, the
-// checks' workers on a pool of exactly 4 low-priority threads, the prefetch on 2 threads of the lowest
-// priority, and saves on a thread of their own. Destroying the runner waits for the work it was given, so no
-// save is lost when the application quits.
+// The standard task runner: detached tasks at normal or low priority, the work views wait for on a pool of its
+// own as wide as the machine, the concurrent loop over all cores, the checks' workers on a pool of exactly 4
+// low-priority threads, the prefetch on 2 threads of the lowest priority, and saves on a thread of their own.
+// Destroying the runner waits for the work it was given, so no save is lost when the application quits.
 class ThreadPoolTaskRunner final : public TaskRunner {
 public:
     static constexpr int checkWorkerThreads = 4;
@@ -29,6 +29,7 @@ private:
     QThreadPool loopPool;
     QThreadPool workerPool;
     QThreadPool prefetchPool;
+    QThreadPool userInteractivePool;
     QThreadPool userInitiatedPool;
     QThreadPool utilityPool;
 };

@@ -40,6 +40,26 @@ private slots:
         QVERIFY(lowered);
     }
 
+    void viewWorkRunsOnAsManyThreadsAsTheMachineHas() {
+        SelvoApp::ThreadPoolTaskRunner runner;
+        const std::size_t cores = std::size_t(QThread::idealThreadCount());
+        std::mutex lock;
+        std::condition_variable arrived;
+        std::set<std::thread::id> threads;
+        std::atomic<int> finished{0};
+        for (std::size_t i = 0; i < cores; ++i) {
+            runner.detach(SelvoApp::TaskRunner::Priority::userInteractive, [&] {
+                std::unique_lock guard(lock);
+                threads.insert(std::this_thread::get_id());
+                arrived.notify_all();
+                arrived.wait_for(guard, std::chrono::seconds(10), [&] { return threads.size() == cores; });
+                ++finished;
+            });
+        }
+        QTRY_COMPARE(finished.load(), int(cores));
+        QCOMPARE(threads.size(), cores);
+    }
+
     void savesRunInTheOrderGiven() {
         std::vector<int> order;
         {
