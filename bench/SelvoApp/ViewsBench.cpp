@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     const auto shots = writeShots(work / "Shoot", count, {600, 400});
     SelvoModel model(Bench::services(work / "Catalogs"));
     model.setShots(shots);
-    SelvoApp::PreviewFeed feed(model.previews());
+    SelvoApp::PreviewFeed feed(model.sharedPreviews(), model.services().tasks);
     gridScrolling(model, feed, std::min(count, 2500));
     std::printf("resident memory with %d shots open and their grid previews cached: %.0f MB (target < 2 GB)\n", count,
                 double(residentKilobytes()) / 1024);

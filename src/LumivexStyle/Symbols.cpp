@@ -19,7 +19,7 @@ struct Entry {
 };
 
 // Symbol names the views use → Material Icons code points.
-constexpr std::array<Entry, 21> table{{
+constexpr std::array<Entry, 22> table{{
     {"sparkles", 0xe65f},                // auto_awesome
     {"chevron.left", 0xe5cb},            // chevron_left
     {"wand.and.stars", 0xe663},          // auto_fix_high
@@ -27,6 +27,7 @@ constexpr std::array<Entry, 21> table{{
     {"star.fill", 0xe838},               // star
     {"square.grid.3x3", 0xe3ec},         // grid_on
     {"photo", 0xe3f4},                   // image
+    {"photo.badge.exclamationmark", 0xe3ad}, // broken_image
     {"checkmark", 0xe5ca},               // check
     {"flag.fill", 0xe153},               // flag
     {"flag", 0xe16e},                    // outlined_flag

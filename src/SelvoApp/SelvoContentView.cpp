@@ -95,7 +95,7 @@ void SelvoContentView::applyLaunchKeys(SelvoModel& model, const UserDefaults& de
 }
 
 SelvoContentView::SelvoContentView(SelvoModel& shownModel, QWidget* parent)
-    : QWidget(parent), model(shownModel), feed(std::make_unique<PreviewFeed>(model.previews())) {
+    : QWidget(parent), model(shownModel), feed(std::make_unique<PreviewFeed>(model.sharedPreviews(), model.services().tasks)) {
     SelvoEdition::install(this, {SelvoEdition::Kind::direct});
     faces = new QStackedLayout(this);
 

@@ -1,10 +1,9 @@
 #include "SelvoApp/Views/Filmstrip.h"
 
 #include "LumivexStyle/Brand.h"
-#include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/SelvoModel.h"
 #include "SelvoApp/Views/PreviewFeed.h"
-#include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/Placeholder.h"
 #include "SelvoApp/Views/RatingBadges.h"
 
 #include <QMouseEvent>
@@ -16,7 +15,8 @@
 namespace SelvoApp {
 
 Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
-    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed), scrolling(new QVariantAnimation(this)) {
+    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed), scrolling(new QVariantAnimation(this)),
+      requests(feed, PreviewFeed::thumbnailPixels) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(stripHeight);
@@ -34,7 +34,7 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
         centreSelection(true);
     });
     connect(&feed, &PreviewFeed::ready, this, [this](const QString& key, const std::optional<ShownPreview>& preview) {
-        if (!preview) unavailable.insert(key);
+        requests.answered(key, preview.has_value());
         viewport()->update();
     });
     refresh();
@@ -46,7 +46,8 @@ void Filmstrip::refresh() {
     if (shotsStale) {
         shots = model.visibleShots();
         shotsStale = false;
-        unavailable.clear();
+        requests.dropAll();
+        requests.showAnew();
     }
     const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
     horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));
@@ -93,13 +94,18 @@ void Filmstrip::resizeEvent(QResizeEvent* event) {
 
 void Filmstrip::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    unavailable.clear();
+    requests.showAnew();
     refresh();
     centreSelection(false);
 }
 
+void Filmstrip::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    requests.dropAll();
+}
+
 void Filmstrip::scrollContentsBy(int, int) {
-    unavailable.clear();
+    requests.showAnew();
     viewport()->update();
 }
 
@@ -137,8 +143,9 @@ void Filmstrip::paintEvent(QPaintEvent*) {
         if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
             pictures.draw(painter, cell, key, *preview);
         } else {
-            if (!unavailable.contains(key)) feed.request(shot, PreviewFeed::thumbnailPixels);
-            painter.fillRect(cell, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+            Placeholder::fill(painter, cell);
+            if (requests.failed(key)) Placeholder::paintUnreadable(painter, cell);
+            else requests.ask(shot, i);
         }
         painter.setOpacity(1.0);
         const QSize badges = RatingBadges::measure(rating);
@@ -149,6 +156,7 @@ void Filmstrip::paintEvent(QPaintEvent*) {
             painter.strokePath(border, QPen(LumivexStyle::Brand::accent(), 2));
         }
     }
+    requests.keepOnly(first, last);
 }
 
 } // namespace SelvoApp

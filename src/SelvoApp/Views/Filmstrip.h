@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SelvoApp/Views/CellRequests.h"
 #include "SelvoApp/Views/ScaledPictures.h"
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
-#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void scrollContentsBy(int, int) override;
     void mousePressEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
@@ -49,10 +50,8 @@ private:
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
     bool shotsStale = true; // `shots` is taken again from the model at the next refresh
-    // Load keys of pictures that could not be made, not asked for again until the cells are shown anew (the view
-    // shown again, scrolled or given another list): a damaged photo in view is not decoded over and over.
-    QSet<QString> unavailable;
     QVariantAnimation* scrolling;
+    CellRequests requests;
     ScaledPictures pictures{32};
 };
 

@@ -1,12 +1,11 @@
 #include "SelvoApp/Views/GridView.h"
 
 #include "LumivexStyle/Brand.h"
-#include "LumivexStyle/Spinner.h"
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/SelvoModel.h"
 #include "SelvoApp/Views/CheckBadges.h"
 #include "SelvoApp/Views/PreviewFeed.h"
-#include "SelvoApp/Views/PreviewImage.h"
+#include "SelvoApp/Views/Placeholder.h"
 #include "SelvoApp/Views/RatingBadges.h"
 
 #include <QMouseEvent>
@@ -36,7 +35,7 @@ double nameRowHeight() {
 } // namespace
 
 GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* parent)
-    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed),
+    : QAbstractScrollArea(parent), model(shownModel), feed(previewFeed), requests(feed, PreviewFeed::thumbnailPixels),
       nameHeight(nameRowHeight()), kindsHeight(QFontMetrics(kindsFont()).height()),
       cellHeight(GridGeometry::cellHeight(nameHeight, kindsHeight)),
       scrolling(new QVariantAnimation(this)) {
@@ -61,7 +60,7 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
         scrollToSelection(true);
     });
     connect(&feed, &PreviewFeed::ready, this, [this](const QString& key, const std::optional<ShownPreview>& preview) {
-        if (!preview) unavailable.insert(key);
+        requests.answered(key, preview.has_value());
         viewport()->update();
     });
     refresh();
@@ -75,7 +74,8 @@ void GridView::refresh() {
     if (shotsStale) {
         shots = model.visibleShots();
         shotsStale = false;
-        unavailable.clear();
+        requests.dropAll();
+        requests.showAnew();
     }
     layoutContent();
     viewport()->update();
@@ -101,14 +101,19 @@ void GridView::resizeEvent(QResizeEvent* event) {
 
 void GridView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    unavailable.clear();
+    requests.showAnew();
     refresh();
     reportColumns();
     scrollToSelection(false);
 }
 
+void GridView::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    requests.dropAll();
+}
+
 void GridView::scrollContentsBy(int, int) {
-    unavailable.clear();
+    requests.showAnew();
     viewport()->update();
 }
 
@@ -166,9 +171,11 @@ void GridView::paintEvent(QPaintEvent* event) {
     const auto [first, last] = grid.cellsIn(top + exposed.top(), exposed.height());
     bool waiting = false;
     painter.translate(0, -top);
-    for (int i = first; i < last; ++i) paintCell(painter, grid.cellRect(i), shots[size_t(i)], waiting);
+    for (int i = first; i < last; ++i) paintCell(painter, grid.cellRect(i), i, waiting);
     if (waiting && !spinnerTimer.isActive()) spinnerTimer.start();
     if (!waiting) spinnerTimer.stop();
+    const auto [firstShown, lastShown] = grid.cellsIn(top, viewport()->height());
+    requests.keepOnly(firstShown, lastShown);
 }
 
 // Antialiased rounded rectangles cost more than the rest of a cell: each look is drawn once and copied.
@@ -197,7 +204,8 @@ const QImage& GridView::cellBackground(QSizeF size, bool selected, double device
     return background.image;
 }
 
-void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting) {
+void GridView::paintCell(QPainter& painter, const QRectF& cell, int position, bool& waiting) {
+    const SelvoKit::Shot& shot = shots[size_t(position)];
     const bool selected = model.selection() == shot.id;
     const SelvoKit::Rating rating = model.rating(shot.id);
     const QColor accent = LumivexStyle::Brand::accent();
@@ -212,13 +220,14 @@ void GridView::paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::
     const QString key = PreviewFeed::key(shot, PreviewFeed::thumbnailPixels);
     if (const auto preview = feed.cached(shot, PreviewFeed::thumbnailPixels)) {
         pictures.draw(painter, picture, key, *preview);
+    } else if (requests.failed(key)) {
+        Placeholder::fill(painter, picture);
+        Placeholder::paintUnreadable(painter, picture);
     } else {
         waiting = true;
-        if (!unavailable.contains(key)) feed.request(shot, PreviewFeed::thumbnailPixels);
-        painter.fillRect(picture, LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
-        const int size = LumivexStyle::Spinner::diameter(LumivexStyle::Spinner::Size::small);
-        LumivexStyle::Spinner::paintFrame(painter, QRectF(picture.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size)),
-                                          spinnerFrame, LumivexStyle::textColour(TextColour::secondary));
+        requests.ask(shot, position);
+        Placeholder::fill(painter, picture);
+        Placeholder::paintSpinner(painter, picture, spinnerFrame);
     }
     painter.setOpacity(1.0);
     if (model.showChecks()) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "SelvoApp/Views/CellRequests.h"
 #include "SelvoApp/Views/GridGeometry.h"
 #include "SelvoApp/Views/ScaledPictures.h"
 #include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
-#include <QSet>
 #include <QTimer>
 
 #include <optional>
@@ -39,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void scrollContentsBy(int, int) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -48,7 +49,7 @@ private:
     void layoutContent();
     void reportColumns();
     void scrollToSelection(bool animated);
-    void paintCell(QPainter& painter, const QRectF& cell, const SelvoKit::Shot& shot, bool& waiting);
+    void paintCell(QPainter& painter, const QRectF& cell, int position, bool& waiting);
     std::optional<int> shotAt(QPoint viewportPoint) const;
     const QImage& cellBackground(QSizeF size, bool selected, double deviceScale);
 
@@ -64,9 +65,7 @@ private:
     PreviewFeed& feed;
     std::vector<SelvoKit::Shot> shots;
     bool shotsStale = true; // `shots` is taken again from the model at the next refresh
-    // Load keys of pictures that could not be made, not asked for again until the cells are shown anew (the view
-    // shown again, scrolled or given another list): a damaged photo in view is not decoded over and over.
-    QSet<QString> unavailable;
+    CellRequests requests;
     double nameHeight; // of a cell's rows, measured once
     double kindsHeight;
     double cellHeight;

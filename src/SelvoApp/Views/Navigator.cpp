@@ -26,7 +26,7 @@ Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, Zo
     connect(&feed, &PreviewFeed::ready, this, [this](const QString& key) {
         if (key == PreviewFeed::key(shot, PreviewFeed::thumbnailPixels)) update();
     });
-    if (!feed.cached(shot, PreviewFeed::thumbnailPixels)) feed.request(shot, PreviewFeed::thumbnailPixels);
+    if (!feed.cached(shot, PreviewFeed::thumbnailPixels)) thumbnail = feed.request(shot, PreviewFeed::thumbnailPixels);
 }
 
 QRectF Navigator::fittedRect(QSizeF size, QSizeF areaSize) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelvoApp/Ticket.h"
 #include "SelvoKit/Shot.h"
 
 #include <QRectF>
@@ -40,6 +41,7 @@ private:
     QSizeF display;
     ZoomState& state;
     PreviewFeed& feed;
+    HeldTicket thumbnail;
 };
 
 } // namespace SelvoApp

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "SelvoApp/TaskRunner.h"
 #include "SelvoKit/PreviewLoader.h"
 #include "SelvoKit/Shot.h"
 
 #include <QImage>
 #include <QObject>
-#include <QSet>
-#include <QThreadPool>
 
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace SelvoApp {
@@ -20,22 +18,27 @@ struct ShownPreview {
     int orientation = 1;
 };
 
-// Hands previews to the views: a cache lookup on the GUI thread, else a decode on background threads whose
-// result comes back to the GUI thread tagged with its load key ("id|pixels"). Newer requests are decoded first;
-// a key already on its way is not asked twice.
+// Hands previews to the views: a cache lookup on the GUI thread, else a decode on the task runner whose result
+// comes back to the GUI thread tagged with its load key ("id|pixels"). Newer requests are decoded first; a key
+// already on its way is not asked twice; a decode every requester has cancelled before it starts is dropped.
 class PreviewFeed final : public QObject {
     Q_OBJECT
 public:
     // The one size of the grid's, the filmstrip's and the navigator's pictures, so they share cached previews.
     static constexpr int thumbnailPixels = 400;
 
-    explicit PreviewFeed(SelvoKit::PreviewLoader& loader, QObject* parent = nullptr);
+    PreviewFeed(std::shared_ptr<SelvoKit::PreviewLoader> loader, std::shared_ptr<TaskRunner> tasks,
+                QObject* parent = nullptr);
     ~PreviewFeed() override;
 
     static QString key(const SelvoKit::Shot& shot, int maxPixels);
 
     std::optional<ShownPreview> cached(const SelvoKit::Shot& shot, int maxPixels) const;
-    void request(const SelvoKit::Shot& shot, int maxPixels);
+    // Asks for a decode, answered by `ready`; cancelling the ticket withdraws this request.
+    Ticket request(const SelvoKit::Shot& shot, int maxPixels);
+
+    // The runner the views' other background work goes to.
+    TaskRunner& tasks() const { return *runner; }
 
     // Number of decodes started so far (never on the GUI thread).
     int decodesStarted() const;
@@ -45,20 +48,10 @@ signals:
     void ready(const QString& key, const std::optional<SelvoApp::ShownPreview>& preview);
 
 private:
-    struct Job {
-        SelvoKit::Shot shot;
-        int maxPixels;
-        QString key;
-    };
+    struct Decodes;
 
-    void runNewest();
-
-    SelvoKit::PreviewLoader& loader;
-    mutable std::mutex lock;
-    std::deque<Job> pending;
-    QSet<QString> inFlight;
-    int started = 0;
-    QThreadPool pool;
+    std::shared_ptr<TaskRunner> runner;
+    std::shared_ptr<Decodes> decodes;
 };
 
 ShownPreview shown(const SelvoKit::ShotPreview& preview);

@@ -1,14 +1,12 @@
 #include "SelvoApp/Views/ShotImage.h"
 
 #include "LumivexStyle/Spinner.h"
-#include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/BackgroundTask.h"
+#include "SelvoApp/Views/Placeholder.h"
 #include "SelvoApp/Views/PreviewImage.h"
 #include "SelvoApp/Views/ScaledPictures.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QPointer>
-#include <QThreadPool>
 #include <QResizeEvent>
 
 namespace SelvoApp {
@@ -21,23 +19,37 @@ ShotImage::ShotImage(PreviewFeed& previewFeed, QWidget* parent)
     });
 }
 
-void ShotImage::setShot(const SelvoKit::Shot& shot, int maxPixels) {
-    const QString next = PreviewFeed::key(shot, maxPixels);
+void ShotImage::setShot(const SelvoKit::Shot& shown, int pixels) {
+    const QString next = PreviewFeed::key(shown, pixels);
     if (next == key) return;
     key = next;
-    if (const auto hit = feed.cached(shot, maxPixels)) {
+    shot = shown;
+    maxPixels = pixels;
+    failed = false;
+    if (const auto hit = feed.cached(shown, pixels)) {
+        request = Ticket(); // an earlier shot's decode is not wanted any more
         store(hit);
         return;
     }
-    feed.request(shot, maxPixels);
+    ask();
+}
+
+void ShotImage::ask() {
+    request = feed.request(*shot, maxPixels);
     spinner->setVisible(!preview);
     update();
 }
 
 void ShotImage::store(const std::optional<ShownPreview>& result) {
     preview = result;
-    spinner->setVisible(!preview);
+    failed = !result;
+    spinner->setVisible(false);
     update();
+}
+
+void ShotImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (failed) ask();
 }
 
 void ShotImage::setOpacity(double value) {
@@ -53,39 +65,36 @@ QSizeF ShotImage::previewDisplaySize() const {
 
 void ShotImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (preview) {
-        painter.setOpacity(opacity);
-        const double deviceScale = devicePixelRatioF();
-        const QSize pixels = ScaledPictures::pixelsFor(*preview, rect(), deviceScale);
-        const bool current = scaledFrom == preview->image.constBits() && scaledPixels == pixels;
-        if (current && !scaled.isNull()) {
-            PreviewImage::draw(painter, rect(), scaled, preview->orientation);
-            return;
-        }
-        PreviewImage::draw(painter, rect(), preview->image, preview->orientation);
-        if (!current) scaleLater(pixels, deviceScale);
+    painter.setOpacity(opacity);
+    if (!preview) {
+        Placeholder::fill(painter, rect());
+        if (failed) Placeholder::paintUnreadable(painter, rect());
         return;
     }
-    painter.setOpacity(opacity);
-    painter.fillRect(rect(), LumivexStyle::withOpacity(LumivexStyle::quaternaryFill(), 0.4));
+    const double deviceScale = devicePixelRatioF();
+    const QSize pixels = ScaledPictures::pixelsFor(*preview, rect(), deviceScale);
+    const bool current = scaledFrom == preview->image.constBits() && scaledPixels == pixels;
+    if (current && !scaled.isNull()) {
+        PreviewImage::draw(painter, rect(), scaled, preview->orientation);
+        return;
+    }
+    PreviewImage::draw(painter, rect(), preview->image, preview->orientation);
+    if (!current) scaleLater(pixels, deviceScale);
 }
 
 void ShotImage::scaleLater(QSize pixels, double deviceScale) {
     scaled = {};
     scaledPixels = pixels;
     scaledFrom = preview->image.constBits();
-    const QPointer<ShotImage> self(this);
-    QThreadPool::globalInstance()->start([self, picture = preview->image, pixels, deviceScale] {
-        QImage result = ScaledPictures::scaledTo(picture, pixels, deviceScale);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, result = std::move(result), source = picture.constBits(), pixels] {
-                if (!self || self->scaledFrom != source || self->scaledPixels != pixels) return;
-                self->scaled = result;
-                self->update();
-            },
-            Qt::QueuedConnection);
-    });
+    scaling = BackgroundTask::run(
+        feed.tasks(), TaskRunner::Priority::userInteractive,
+        [picture = preview->image, pixels, deviceScale](const Ticket&) {
+            return ScaledPictures::scaledTo(picture, pixels, deviceScale);
+        },
+        [this](QImage result) {
+            scaled = std::move(result);
+            update();
+        });
 }
 
 void ShotImage::resizeEvent(QResizeEvent*) {

@@ -2,7 +2,9 @@
 
 #include "LumivexStyle/Spinner.h"
 #include "LumivexStyle/TextStyles.h"
+#include "SelvoApp/BackgroundTask.h"
 #include "SelvoApp/Views/Navigator.h"
+#include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/PreviewImage.h"
 #include "SelvoApp/Views/ZoomScrollView.h"
 #include "SelvoApp/Views/ZoomState.h"
@@ -24,12 +26,16 @@ ZoomView::ZoomView(const SelvoKit::Shot& zoomedShot, QPointF zoomAnchor, Preview
     LumivexStyle::setTextColour(text, QColor::fromRgbF(1, 1, 1, 0.7f));
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    ticket = FullResolutionQueue::shared().request(shot, this, [this](QImage picture) {
-        if (!picture.isNull()) showPicture(picture);
-    });
+    decode = BackgroundTask::run(
+        feed.tasks(), TaskRunner::Priority::userInitiated,
+        [shot = shot](const Ticket&) {
+            const auto picture = SelvoKit::PreviewLoader::fullResolution(shot);
+            return picture ? PreviewImage::wrap(picture->image) : QImage();
+        },
+        [this](const QImage& picture) {
+            if (!picture.isNull()) showPicture(picture);
+        });
 }
-
-ZoomView::~ZoomView() { ticket->store(false); }
 
 QSizeF ZoomView::navigatedSize(const SelvoKit::Shot& shot, QSize picture) {
     if (shot.width >= 1 && shot.height >= 1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SelvoApp/Views/FullResolutionQueue.h"
+#include "SelvoApp/Ticket.h"
 #include "SelvoKit/Shot.h"
 
 #include <QPointF>
@@ -13,13 +13,13 @@ class PreviewFeed;
 class ZoomScrollView;
 class ZoomState;
 
-// The 100 % view of one shot: decodes the full-resolution picture off the GUI thread, then shows it in a
-// scroll-and-zoom surface opened at 1.0 on an anchor, with the navigator in the bottom-trailing corner.
+// The 100 % view of one shot: decodes the full-resolution picture off the GUI thread (a decode not begun when
+// the view goes is dropped), then shows it in a scroll-and-zoom surface opened at 1.0 on an anchor, with the
+// navigator in the bottom-trailing corner.
 class ZoomView final : public QWidget {
     Q_OBJECT
 public:
     ZoomView(const SelvoKit::Shot& shot, QPointF anchor, PreviewFeed& feed, QWidget* parent = nullptr);
-    ~ZoomView() override;
 
     const std::string& shotID() const { return shot.id; }
     bool showsPicture() const { return scroll != nullptr; }
@@ -46,7 +46,7 @@ private:
     QWidget* waiting;
     ZoomScrollView* scroll = nullptr;
     Navigator* navigator = nullptr;
-    FullResolutionQueue::Ticket ticket;
+    HeldTicket decode;
 };
 
 } // namespace SelvoApp

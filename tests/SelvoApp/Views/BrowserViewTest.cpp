@@ -31,7 +31,7 @@ QStringList menuTexts(const QMenu& menu) {
 
 struct Browser {
     ViewFixture::Model fixture;
-    SelvoApp::PreviewFeed feed{fixture.model.previews()};
+    SelvoApp::PreviewFeed feed{fixture.model.sharedPreviews(), fixture.viewTasks};
     BrowserView view{fixture.model, feed};
     SelvoModel& model = fixture.model;
 };

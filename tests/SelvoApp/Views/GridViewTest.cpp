@@ -24,7 +24,7 @@ namespace {
 
 struct Grid {
     ViewFixture::Model fixture;
-    SelvoApp::PreviewFeed feed{fixture.model.previews()};
+    SelvoApp::PreviewFeed feed{fixture.model.sharedPreviews(), fixture.viewTasks};
     std::unique_ptr<GridView> view;
     SelvoModel& model = fixture.model;
 
@@ -142,6 +142,42 @@ private slots:
             QTRY_COMPARE(grid.feed.decodesStarted(), 4);
             QTest::qWait(300);
             QCOMPARE(grid.feed.decodesStarted(), 4);
+        }
+    }
+
+    void decodesOfCellsNoLongerShownAreDroppedBeforeTheyBegin() {
+        for (const bool filmstrip : {false, true}) {
+            ViewFixture::Model fixture;
+            fixture.useRealShots(60);
+            const auto decodes = std::make_shared<ModelSupport::SteppedTaskRunner>();
+            SelvoApp::PreviewFeed feed(fixture.model.sharedPreviews(), decodes);
+            std::unique_ptr<QAbstractScrollArea> view;
+            if (filmstrip) view = std::make_unique<SelvoApp::Filmstrip>(fixture.model, feed);
+            else view = std::make_unique<GridView>(fixture.model, feed);
+            QScrollBar* bar = filmstrip ? view->horizontalScrollBar() : view->verticalScrollBar();
+            view->resize(860, 400);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            view->viewport()->repaint();
+            const std::size_t firstScreen = decodes->waitingTasks();
+            QVERIFY(firstScreen > 0);
+
+            bar->setValue(bar->maximum()); // scrolled to the end before any decode began
+            view->viewport()->repaint();
+            const int lastScreen = int(decodes->waitingTasks() - firstScreen);
+            QVERIFY(lastScreen > 0);
+            decodes->runAll();
+            QCOMPARE(feed.decodesStarted(), lastScreen);
+            const auto& shots = fixture.model.shots();
+            QVERIFY(feed.cached(shots.back(), SelvoApp::PreviewFeed::thumbnailPixels));
+            QVERIFY(!feed.cached(shots.front(), SelvoApp::PreviewFeed::thumbnailPixels));
+
+            bar->setValue(0);
+            view->viewport()->repaint();
+            QVERIFY(decodes->waitingTasks() > 0);
+            view->hide(); // the mode switched before the decodes began
+            decodes->runAll();
+            QCOMPARE(feed.decodesStarted(), lastScreen);
         }
     }
 

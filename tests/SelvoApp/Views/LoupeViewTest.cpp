@@ -1,8 +1,6 @@
 #include "SelvoApp/Views/LoupeView.h"
 
 #include "SelvoApp/Views/Filmstrip.h"
-#include "SelvoApp/Views/FullResolutionQueue.h"
-
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/RatingBadges.h"
 #include "SelvoApp/Views/ShotImage.h"
@@ -24,7 +22,7 @@ bool near(QPointF a, QPointF b) { return qAbs(a.x() - b.x()) < 0.002 && qAbs(a.y
 
 struct Loupe {
     ViewFixture::Model fixture;
-    SelvoApp::PreviewFeed feed{fixture.model.previews()};
+    SelvoApp::PreviewFeed feed{fixture.model.sharedPreviews(), fixture.viewTasks};
     std::unique_ptr<LoupeView> view;
     SelvoModel& model = fixture.model;
 
@@ -148,7 +146,7 @@ private slots:
     void latePreviewNeverReplacesANewerShot() {
         ViewFixture::Model fixture;
         fixture.useRealShots(2, {1200, 800});
-        SelvoApp::PreviewFeed feed(fixture.model.previews());
+        SelvoApp::PreviewFeed feed(fixture.model.sharedPreviews(), fixture.viewTasks);
         SelvoApp::ShotImage image(feed);
         image.resize(300, 200);
         const auto& shots = fixture.model.shots();
@@ -161,22 +159,20 @@ private slots:
         QVERIFY2(distance(shown, QColor(40, 160, 60)) < 40, qPrintable(shown.name()));
     }
 
-    void supersededFullResolutionDecodesAreDropped() {
+    void aZoomViewGoneBeforeItsPictureArrivesIsLeftAlone() {
         ViewFixture::Model fixture;
-        fixture.useRealShots(6, {1600, 1200});
-        SelvoApp::FullResolutionQueue queue;
-        QObject requester;
-        std::vector<int> delivered;
-        std::vector<SelvoApp::FullResolutionQueue::Ticket> tickets;
-        for (int i = 0; i < 6; ++i)
-            tickets.push_back(queue.request(fixture.model.shots()[size_t(i)], &requester, [&delivered, i](QImage picture) {
-                if (!picture.isNull()) delivered.push_back(i);
-            }));
-        for (int i = 0; i < 5; ++i) tickets[size_t(i)]->store(false); // clicked past before they were shown
-        QTRY_COMPARE(delivered, std::vector<int>{5});
-        QTest::qWait(50);
-        QCOMPARE(delivered, std::vector<int>{5});
-        QVERIFY2(queue.started() <= 3, qPrintable(QString::number(queue.started()))); // two may have begun at once
+        fixture.useRealShots(2, {1600, 1200});
+        const auto decodes = std::make_shared<ModelSupport::SteppedTaskRunner>();
+        SelvoApp::PreviewFeed feed(fixture.model.sharedPreviews(), decodes);
+        const auto& shots = fixture.model.shots();
+        auto gone = std::make_unique<SelvoApp::ZoomView>(shots[0], QPointF(0.5, 0.5), feed);
+        QVERIFY(decodes->runNext()); // decoded; its picture is on its way to the GUI thread
+        gone.reset();                // zoomed out meanwhile
+        SelvoApp::ZoomView shown(shots[1], {0.5, 0.5}, feed);
+        shown.resize(800, 600);
+        shown.show();
+        decodes->runAll();
+        QTRY_VERIFY(shown.showsPicture());
     }
 
     void zoomViewFallsBackToThePictureSizeForTheNavigator() {

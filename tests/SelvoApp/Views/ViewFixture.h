@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/ThreadPoolTaskRunner.h"
 
 #include "ModelSupport/FakeServices.h"
 #include "support/TempDir.h"
@@ -25,6 +26,8 @@ struct Model {
     TestSupport::TempDir catalogs;
     ModelSupport::FakeServices fakes;
     SelvoApp::SelvoModel model;
+    // The views' decodes run on real threads; the model's own work stays stepped.
+    std::shared_ptr<SelvoApp::TaskRunner> viewTasks = std::make_shared<SelvoApp::ThreadPoolTaskRunner>();
 
     explicit Model(const std::vector<std::string>& arguments = {});
     // Shots with real one-colour JPEG files in a temporary folder.
