@@ -30,6 +30,8 @@ public:
     // The cell of a shot in viewport coordinates.
     std::optional<QRect> cellRect(const std::string& id) const;
     const std::vector<SelvoKit::Shot>& shownShots() const { return shots; }
+    // True while a cell in view waits for its picture (its spinner turns).
+    bool waitingForPictures() const { return spinnerTimer.isActive(); }
 
 signals:
     // The column count, written when the grid is first shown and whenever its width changes.

@@ -124,24 +124,40 @@ private slots:
         QVERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s58")));
     }
 
-    void aPictureThatCannotBeMadeIsNotAskedForAgainWhileItsCellStaysInView() {
+    void aPictureThatCannotBeMadeShowsSoAndIsAskedForAgainOnlyWhenShownAnew() {
         for (const bool filmstrip : {false, true}) {
-            Grid grid(3);
-            std::ofstream(grid.model.shots()[1].files.front(), std::ios::trunc) << "not a JPEG";
-            std::unique_ptr<QWidget> view;
-            if (filmstrip) view = std::make_unique<SelvoApp::Filmstrip>(grid.model, grid.feed);
-            else view = std::move(grid.view);
-            view->resize(860, 640);
-            view->show();
-            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-            QTRY_VERIFY(grid.feed.cached(grid.model.shots()[2], SelvoApp::PreviewFeed::thumbnailPixels));
-            QTest::qWait(300);
-            QCOMPARE(grid.feed.decodesStarted(), 3);
-            view->hide();
-            view->show(); // shown again: asked once more
-            QTRY_COMPARE(grid.feed.decodesStarted(), 4);
-            QTest::qWait(300);
-            QCOMPARE(grid.feed.decodesStarted(), 4);
+            for (const char* content : {"", "\x13\x37 random bytes \xff\xd8 that are not a photo"}) {
+                Grid grid(3);
+                std::ofstream(grid.model.shots()[1].files.front(), std::ios::trunc | std::ios::binary) << content;
+                std::unique_ptr<QAbstractScrollArea> view;
+                if (filmstrip) view = std::make_unique<SelvoApp::Filmstrip>(grid.model, grid.feed);
+                else view = std::move(grid.view);
+                view->resize(860, 640);
+                view->show();
+                QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+                QTRY_VERIFY(grid.feed.cached(grid.model.shots()[2], SelvoApp::PreviewFeed::thumbnailPixels));
+                QTest::qWait(300);
+                QCOMPARE(grid.feed.decodesStarted(), 3);
+                if (!filmstrip) QVERIFY(!static_cast<GridView*>(view.get())->waitingForPictures()); // no spinner
+
+                // The placeholder carries the "can't be read" symbol.
+                QRect cell = filmstrip ? *static_cast<SelvoApp::Filmstrip*>(view.get())->cellRect("s2")
+                                       : *static_cast<GridView*>(view.get())->cellRect("s2");
+                if (!filmstrip) cell = QRect(cell.left() + 8, cell.top() + 8, cell.width() - 16, 150);
+                const QImage shown = view->viewport()->grab().toImage();
+                const QColor fill = shown.pixelColor(cell.left() + 3, cell.top() + 3);
+                int marked = 0;
+                for (int y = cell.center().y() - 10; y <= cell.center().y() + 10; ++y)
+                    for (int x = cell.center().x() - 10; x <= cell.center().x() + 10; ++x)
+                        marked += distance(shown.pixelColor(x, y), fill) > 60;
+                QVERIFY2(marked > 10, qPrintable(QString::number(marked)));
+
+                view->hide();
+                view->show(); // shown again: asked once more
+                QTRY_COMPARE(grid.feed.decodesStarted(), 4);
+                QTest::qWait(300);
+                QCOMPARE(grid.feed.decodesStarted(), 4);
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "SelvoApp/Views/LoupeView.h"
 
+#include "LumivexStyle/Spinner.h"
 #include "SelvoApp/Views/Filmstrip.h"
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/RatingBadges.h"
@@ -10,6 +11,8 @@
 
 #include <QScrollBar>
 #include <QTest>
+
+#include <fstream>
 
 using SelvoApp::LoupeView;
 using SelvoApp::SelvoModel;
@@ -157,6 +160,27 @@ private slots:
         QCOMPARE(image.currentKey(), QString("s2|640"));
         const QColor shown = image.grab().toImage().pixelColor(150, 100);
         QVERIFY2(distance(shown, QColor(40, 160, 60)) < 40, qPrintable(shown.name()));
+    }
+
+    void aPreviewThatCannotBeMadeStopsTheSpinnerAndIsAskedForAgainWhenShownAnew() {
+        ViewFixture::Model fixture;
+        fixture.useRealShots(1);
+        std::ofstream(fixture.model.shots()[0].files.front(), std::ios::trunc) << "not a JPEG";
+        SelvoApp::PreviewFeed feed(fixture.model.sharedPreviews(), fixture.viewTasks);
+        SelvoApp::ShotImage image(feed);
+        image.resize(300, 200);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        image.setShot(fixture.model.shots()[0], 640);
+        auto* spinner = image.findChild<LumivexStyle::Spinner*>();
+        QVERIFY(spinner->isVisible());
+        QTRY_VERIFY(image.unreadable());
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(feed.decodesStarted(), 1);
+        image.hide();
+        image.show();
+        QTRY_COMPARE(feed.decodesStarted(), 2);
+        QTRY_VERIFY(image.unreadable());
     }
 
     void aZoomViewGoneBeforeItsPictureArrivesIsLeftAlone() {
