@@ -23,8 +23,12 @@ packages=(
   # system services
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
+  # well-formedness check of merged XMP sidecars
+  libexpat1-dev
   # peers and fixture tools used by tests and benchmarks
   libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
+  # xmllint: the sidecar tests check merged sidecars with it
+  libxml2-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

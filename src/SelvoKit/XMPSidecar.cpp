@@ -1,24 +1,38 @@
 #include "SelvoKit/XMPSidecar.h"
 
+#include "ByteKit/AtomicFile.h"
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/FileError.h"
 #include "SelvoKit/UnicodeText.h"
+#include "SelvoKit/XMLTags.h"
+#include "SelvoKit/XMPSidecarFailure.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <string>
 
 namespace SelvoKit::XMPSidecar {
 namespace {
 
-// The value of a property: the first attribute form name="value" anywhere in the text, else the first element
-// form <name>value</name> whose value holds no "<". No entity decoding.
-std::optional<std::string_view> propertyValue(std::string_view text, std::string_view name) {
-    const std::string attribute = std::string(name) + "=\"";
-    if (const auto start = text.find(attribute); start != std::string_view::npos) {
-        const auto valueStart = start + attribute.size();
-        // A quote closes the first attribute if any quote follows at all.
-        if (const auto end = text.find('"', valueStart); end != std::string_view::npos)
-            return text.substr(valueStart, end - valueStart);
+// The attribute form name="value" (either quote, white space allowed around "="), first anywhere in the text.
+std::optional<std::string_view> attributeValue(std::string_view text, std::string_view name) {
+    for (auto start = text.find(name); start != std::string_view::npos; start = text.find(name, start + 1)) {
+        auto position = start + name.size();
+        while (position < text.size() && XMLTags::isSpace(text[position])) ++position;
+        if (position >= text.size() || text[position] != '=') continue;
+        ++position;
+        while (position < text.size() && XMLTags::isSpace(text[position])) ++position;
+        if (position >= text.size() || (text[position] != '"' && text[position] != '\'')) continue;
+        const auto end = text.find(text[position], position + 1);
+        if (end != std::string_view::npos) return text.substr(position + 1, end - position - 1);
     }
+    return std::nullopt;
+}
+
+// The element form <name>value</name> whose value holds no "<", first in the text.
+std::optional<std::string_view> elementValue(std::string_view text, std::string_view name) {
     const std::string open = "<" + std::string(name) + ">";
     const std::string close = "</" + std::string(name) + ">";
     for (auto start = text.find(open); start != std::string_view::npos; start = text.find(open, start + 1)) {
@@ -28,6 +42,22 @@ std::optional<std::string_view> propertyValue(std::string_view text, std::string
         if (text.substr(end, close.size()) == close) return text.substr(valueStart, end - valueStart);
     }
     return std::nullopt;
+}
+
+// A property of the XMP basic namespace under its prefix or the older "xap"; the attribute form wins
+// wherever it stands. No entity decoding.
+std::optional<std::string_view> basicValue(std::string_view text, std::string_view localName) {
+    const std::string current = "xmp:" + std::string(localName);
+    const std::string older = "xap:" + std::string(localName);
+    if (auto value = attributeValue(text, current)) return value;
+    if (auto value = attributeValue(text, older)) return value;
+    if (auto value = elementValue(text, current)) return value;
+    return elementValue(text, older);
+}
+
+std::optional<std::string_view> pickValue(std::string_view text) {
+    if (auto value = attributeValue(text, "lumivex:Pick")) return value;
+    return elementValue(text, "lumivex:Pick");
 }
 
 // Length of the horizontal white space (tab, or a Unicode space separator in UTF-8) at `text`'s start.
@@ -69,12 +99,46 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return number;
 }
 
+// The text of an existing sidecar, or nothing when there is none. Throws when one exists but cannot be used.
+std::optional<std::string> existingText(const std::filesystem::path& sidecar) {
+    struct stat status {};
+    if (::lstat(sidecar.c_str(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw lastFileError("Couldn't read", sidecar);
+    }
+    ByteKit::FileSource source(sidecar);
+    if (source.size() > maxReadBytes) throw Failure::notXMP(sidecar);
+    const auto bytes = source.read(0, source.size());
+    std::string text(bytes.begin(), bytes.end());
+    if (!UnicodeText::isValidUTF8(text)) throw Failure::notXMP(sidecar);
+    return text;
+}
+
 } // namespace
 
 std::filesystem::path url(const std::filesystem::path& file) {
     auto sidecar = file;
     sidecar.replace_extension("xmp");
     return sidecar;
+}
+
+void write(const Rating& rating, const std::filesystem::path& file) {
+    const auto sidecar = url(file);
+    std::string text;
+    if (const auto existing = existingText(sidecar)) {
+        if (parse(*existing).value_or(Rating{}) == rating) return;
+        auto merged = update(*existing, rating);
+        if (!merged) {
+            if (existing->find("<rdf:Description") == std::string::npos) throw Failure::notXMP(sidecar);
+            throw Failure::cannotMerge(sidecar);
+        }
+        text = std::move(*merged);
+    } else {
+        text = fresh(rating);
+    }
+    const auto error =
+        ByteKit::writeAtomically(sidecar, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (error) throw fileError(error, "Couldn't write", sidecar);
 }
 
 std::optional<Rating> read(const std::filesystem::path& sidecar) {
@@ -91,9 +155,9 @@ std::optional<Rating> read(const std::filesystem::path& sidecar) {
 }
 
 std::optional<Rating> parse(std::string_view text) {
-    const auto stars = propertyValue(text, "xmp:Rating");
-    const auto label = propertyValue(text, "xmp:Label");
-    const auto pick = propertyValue(text, "lumivex:Pick");
+    const auto stars = basicValue(text, "Rating");
+    const auto label = basicValue(text, "Label");
+    const auto pick = pickValue(text);
     if (!stars && !label && !pick) return std::nullopt;
 
     Rating rating;

@@ -44,6 +44,12 @@ TEST(XMPSidecar, ParsesTheThreeProperties) {
         {"<xmp:Rating>2<b/></xmp:Rating><xmp:Rating>3</xmp:Rating>", Rating{3, Flag::none, Label::none}},
         {"<xmp:Rating>1</xmp:Rating> later xmp:Rating=\"4\"", Rating{4, Flag::none, Label::none}},
         {"<xmp:Label>Green</xmp:Label>", Rating{0, Flag::none, Label::green}},
+        {R"(xap:Rating="3" xap:Label="Red")", Rating{3, Flag::none, Label::red}},
+        {"<xap:Rating>2</xap:Rating>", Rating{2, Flag::none, Label::none}},
+        {"<xmp:Rating>1</xmp:Rating> xap:Rating=\"4\"", Rating{4, Flag::none, Label::none}},
+        {R"(xap:Rating="2" xmp:Rating="5")", Rating{5, Flag::none, Label::none}},
+        {"xmp:Rating='4' xmp:Label = 'Blue'", Rating{4, Flag::none, Label::blue}},
+        {R"(xmp:Rating="3' xmp:Rating='1')", Rating{1, Flag::none, Label::none}},
         {R"(xmp:Rating="3)", std::nullopt},       // no closing quote, no element form
         {"<x:xmpmeta xmp:RatingPercent=\"60\"/>", std::nullopt},
         {"", std::nullopt},
