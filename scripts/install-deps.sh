@@ -29,6 +29,8 @@ packages=(
   libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
   # xmllint: the sidecar tests check merged sidecars with it
   libxml2-utils
+  # heif-enc, for the HEIC photos of the metadata tests
+  libheif-examples
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

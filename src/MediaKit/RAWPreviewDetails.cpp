@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace MediaKit::RAWPreview {
 namespace {
@@ -46,6 +47,13 @@ constexpr std::array<std::string_view, 62> copiedKeys{
     "Exif.Photo.Temperature",           "Exif.Photo.Humidity",
 };
 
+// The capture time as TIFF/EP keeps it in IFD0 (Leica's DNG files among others), and where a JPEG keeps it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> captureTimeKeys{{
+    {"Exif.Image.DateTimeOriginal", "Exif.Photo.DateTimeOriginal"},
+    {"Exif.Image.0x9291", "Exif.Photo.SubSecTimeOriginal"},
+    {"Exif.Image.0x9011", "Exif.Photo.OffsetTimeOriginal"},
+}};
+
 } // namespace
 
 std::optional<ByteKit::Bytes> copyingDetails(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> jpeg) {
@@ -69,6 +77,13 @@ std::optional<ByteKit::Bytes> copyingDetails(std::span<const std::uint8_t> raw, 
             const auto found = details.findKey(Exiv2::ExifKey(std::string(key)));
             if (found == details.end()) continue;
             merged[std::string(key)] = found->value();
+            copied = true;
+        }
+        for (const auto& [imageKey, photoKey] : captureTimeKeys) {
+            const auto found = details.findKey(Exiv2::ExifKey(std::string(imageKey)));
+            if (found == details.end() || details.findKey(Exiv2::ExifKey(std::string(photoKey))) != details.end())
+                continue;
+            merged[std::string(photoKey)] = found->value();
             copied = true;
         }
         if (!copied) return std::nullopt;

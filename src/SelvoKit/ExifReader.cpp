@@ -1,6 +1,7 @@
 #include "SelvoKit/ExifReader.h"
 
 #include "MediaKit/Exiv2Setup.h"
+#include "SelvoKit/ExifBlocks.h"
 #include "SelvoKit/ExivSourceIo.h"
 
 // Exiv2 0.27 hands out its objects in std::auto_ptr.
@@ -9,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
+#include <tuple>
 
 namespace SelvoKit::ExifReader {
 namespace {
@@ -25,11 +27,27 @@ bool isInteger(Exiv2::TypeId type) {
     }
 }
 
-// Stores the value under `name` as its EXIF type gives it; nothing for types the readers have no use for,
-// and for a ratio with a zero denominator, which is no number.
-void take(const Exiv2::ExifData& data, const char* key, PropertyDictionary& into, const char* name,
-          bool asList = false) {
-    const auto found = data.findKey(Exiv2::ExifKey(key));
+// A ratio as a real number; nothing for a zero denominator, which is no number. Unsigned ratios stay unsigned:
+// cameras write numerators and denominators above 2^31.
+std::optional<double> ratio(const Exiv2::Value& value) {
+    double numerator = 0, denominator = 0;
+    if (const auto* unsignedRatios = dynamic_cast<const Exiv2::URationalValue*>(&value)) {
+        std::tie(numerator, denominator) = unsignedRatios->value_.front();
+    } else {
+        std::tie(numerator, denominator) = value.toRational(0);
+    }
+    if (denominator == 0) return std::nullopt;
+    return numerator / denominator;
+}
+
+// Stores the value of the first of `keys` present under `name`, as its EXIF type gives it; nothing for types
+// the readers have no use for.
+void take(const Exiv2::ExifData& data, std::initializer_list<const char*> keys, PropertyDictionary& into,
+          const char* name, bool asList = false) {
+    auto found = data.end();
+    for (const char* key : keys) {
+        if ((found = data.findKey(Exiv2::ExifKey(key))) != data.end()) break;
+    }
     if (found == data.end()) return;
     const Exiv2::Value& value = found->value();
     const Exiv2::TypeId type = value.typeId();
@@ -42,8 +60,7 @@ void take(const Exiv2::ExifData& data, const char* key, PropertyDictionary& into
     } else if (isInteger(type) && value.count() > 0) {
         into.insert_or_assign(name, static_cast<std::int64_t>(value.toLong(0)));
     } else if ((type == Exiv2::unsignedRational || type == Exiv2::signedRational) && value.count() > 0) {
-        const auto [numerator, denominator] = value.toRational(0);
-        if (denominator != 0) into.insert_or_assign(name, static_cast<double>(numerator) / denominator);
+        if (const auto real = ratio(value)) into.insert_or_assign(name, *real);
     } else if ((type == Exiv2::tiffFloat || type == Exiv2::tiffDouble) && value.count() > 0) {
         if (const double real = value.toFloat(0); std::isfinite(real)) into.insert_or_assign(name, real);
     }
@@ -51,25 +68,51 @@ void take(const Exiv2::ExifData& data, const char* key, PropertyDictionary& into
 
 PhotoProperties properties(const Exiv2::ExifData& data) {
     PhotoProperties result;
-    take(data, "Exif.Photo.DateTimeOriginal", result.exif, "DateTimeOriginal");
-    take(data, "Exif.Photo.OffsetTimeOriginal", result.exif, "OffsetTimeOriginal");
-    take(data, "Exif.Photo.SubSecTimeOriginal", result.exif, "SubsecTimeOriginal");
-    take(data, "Exif.Photo.ExposureTime", result.exif, "ExposureTime");
-    take(data, "Exif.Photo.FNumber", result.exif, "FNumber");
-    take(data, "Exif.Photo.ISOSpeedRatings", result.exif, "ISOSpeedRatings", true);
-    take(data, "Exif.Photo.FocalLength", result.exif, "FocalLength");
-    take(data, "Exif.Photo.LensModel", result.exif, "LensModel");
-    take(data, "Exif.Image.Make", result.tiff, "Make");
-    take(data, "Exif.Image.Model", result.tiff, "Model");
+    // The capture time where TIFF/EP puts it too, in IFD0 (Leica's DNG files among others).
+    take(data, {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTimeOriginal"}, result.exif, "DateTimeOriginal");
+    take(data, {"Exif.Photo.OffsetTimeOriginal", "Exif.Image.0x9011"}, result.exif, "OffsetTimeOriginal");
+    take(data, {"Exif.Photo.SubSecTimeOriginal", "Exif.Image.0x9291"}, result.exif, "SubsecTimeOriginal");
+    take(data, {"Exif.Photo.ExposureTime"}, result.exif, "ExposureTime");
+    take(data, {"Exif.Photo.FNumber"}, result.exif, "FNumber");
+    take(data, {"Exif.Photo.ISOSpeedRatings"}, result.exif, "ISOSpeedRatings", true);
+    take(data, {"Exif.Photo.FocalLength"}, result.exif, "FocalLength");
+    take(data, {"Exif.Photo.LensModel"}, result.exif, "LensModel");
+    take(data, {"Exif.Image.Make"}, result.tiff, "Make");
+    take(data, {"Exif.Image.Model"}, result.tiff, "Model");
     // The lens as the maker's notes name it, for cameras that leave the Exif lens model out.
-    for (const char* key : {"Exif.Canon.LensModel", "Exif.OlympusEq.LensModel", "Exif.Panasonic.LensType"}) {
-        take(data, key, result.exifAux, "LensModel");
-        if (result.exifAux.contains("LensModel")) break;
-    }
+    take(data, {"Exif.Canon.LensModel", "Exif.OlympusEq.LensModel", "Exif.Panasonic.LensType"}, result.exifAux,
+         "LensModel");
     const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (orientation != data.end() && orientation->count() > 0 && isInteger(orientation->typeId()))
         result.orientation = orientation->toLong(0);
     return result;
+}
+
+// One Exif block decoded alone, its directory re-keyed to the Exif group when it holds the Exif directory.
+Exiv2::ExifData decoded(const ExifBlocks::Block& block) {
+    Exiv2::ExifData data;
+    if (block.tiff.size() < 8) return data;
+    try {
+        Exiv2::ExifParser::decode(data, block.tiff.data(), static_cast<std::uint32_t>(block.tiff.size()));
+    } catch (...) { // damaged: what was decoded stays
+    }
+    if (block.root == ExifBlocks::Root::image) return data;
+    Exiv2::ExifData photo;
+    for (const auto& datum : data) {
+        if (datum.groupName() == "Image") photo.add(Exiv2::ExifKey(datum.tag(), "Photo"), &datum.value());
+    }
+    return photo;
+}
+
+// What the container parse decoded before it failed, with what the file's Exif blocks add to it.
+std::optional<PhotoProperties> salvaged(const ByteKit::ByteSource& source, Exiv2::ExifData data) {
+    for (const auto& block : ExifBlocks::isoMedia(source)) {
+        for (const auto& datum : decoded(block)) {
+            if (data.findKey(Exiv2::ExifKey(datum.key())) == data.end()) data.add(datum);
+        }
+    }
+    if (data.empty()) return std::nullopt;
+    return properties(data);
 }
 
 } // namespace
@@ -79,9 +122,13 @@ std::optional<PhotoProperties> read(const ByteKit::ByteSource& source) {
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new ExivSourceIo(source)));
         if (!image.get()) return std::nullopt;
-        image->readMetadata();
+        try {
+            image->readMetadata();
+        } catch (...) { // damaged or cut short, or a part the library refuses (an ICC profile, a box)
+            return salvaged(source, image->exifData());
+        }
         return properties(image->exifData());
-    } catch (...) { // damaged files, failed reads, memory that cannot be had
+    } catch (...) { // failed reads, memory that cannot be had
         return std::nullopt;
     }
 }

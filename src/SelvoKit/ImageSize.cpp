@@ -89,7 +89,12 @@ std::optional<PixelSize> raw(const ByteKit::ByteSource& source) {
     RawDataStream stream(source);
     const auto processor = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     if (processor->open_datastream(&stream) != LIBRAW_SUCCESS || stream.failed()) return std::nullopt;
-    return capped(processor->imgdata.sizes.width, processor->imgdata.sizes.height);
+    // The size as LibRaw develops the picture, not its internal frame: Fuji's SuperCCD sensors are turned
+    // by 45 degrees and sensors of non-square pixels stretched.
+    if (processor->adjust_sizes_info_only() != LIBRAW_SUCCESS) return std::nullopt;
+    const libraw_image_sizes_t& sizes = processor->imgdata.sizes;
+    if (sizes.flip & 4) return capped(sizes.iheight, sizes.iwidth); // before the turn that developing applies
+    return capped(sizes.iwidth, sizes.iheight);
 }
 
 std::optional<PixelSize> rendered(const ByteKit::ByteSource& source) {

@@ -19,7 +19,7 @@ std::optional<PixelSize> jpeg(const ByteKit::ByteSource& source); // TurboJPEG's
 std::optional<PixelSize> png(const ByteKit::ByteSource& source);  // the IHDR chunk
 std::optional<PixelSize> tiff(const ByteKit::ByteSource& source); // libtiff's first directory
 std::optional<PixelSize> heif(const ByteKit::ByteSource& source); // libheif's primary image, untransformed
-std::optional<PixelSize> raw(const ByteKit::ByteSource& source);  // LibRaw's image size
+std::optional<PixelSize> raw(const ByteKit::ByteSource& source);  // LibRaw's developed size
 
 // A rendered file (JPEG, PNG, TIFF or HEIF, told apart by its first bytes, not its name).
 std::optional<PixelSize> rendered(const ByteKit::ByteSource& source);

@@ -170,6 +170,26 @@ TEST_F(RAWPreviewExtraction, DetailsNeedARAWFileThatHasThem) {
     EXPECT_EQ(RAWPreview::extract(bare, true), (RAWPreview::Found{fullSize, 160, 120, false, false}));
 }
 
+TEST(RAWPreviewExtract, PutsATIFFEPCaptureTimeWhereJPEGReadersLookForIt) {
+    // Leica's DNG files keep the capture time in IFD0 and have no Exif directory; a JPEG keeps it in its Exif
+    // directory.
+    TestSupport::TempDir dir;
+    const Bytes fullSize = JPEGSamples::encoded({}, 160, 120, 1), bare = rawLike(JPEGSamples::encoded({}, 80, 60), fullSize);
+    const auto rawPath = dir.write("L1000001.DNG", std::string(bare.begin(), bare.end()));
+    const auto written = TestSupport::runProgram(
+        {"exiftool", "-overwrite_original", "-Make=Leica Camera AG", "-Model=LEICA M MONOCHROM (Typ 246)",
+         "-IFD0:DateTimeOriginal=2024:05:06 07:08:09", "-IFD0:SubSecTimeOriginal=25",
+         "-IFD0:OffsetTimeOriginal=+02:00", rawPath.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.errors;
+
+    const auto found = RAWPreview::extract(TestSupport::fileBytes(rawPath), true);
+    EXPECT_TRUE(found.keptDetails);
+    const auto file = dir.write("extracted.jpg", std::string(found.jpeg.begin(), found.jpeg.end()));
+    const std::vector<std::string> expected{"2024:05:06 07:08:09", "25", "+02:00"};
+    EXPECT_EQ(exiftoolValues(file, {"ExifIFD:DateTimeOriginal", "ExifIFD:SubSecTimeOriginal", "ExifIFD:OffsetTimeOriginal"}),
+              expected);
+}
+
 TEST(RAWPreviewExtract, PassesOverPicturesThatDoNotDecode) {
     // The largest picture lost its quantization tables: it parses but cannot be decoded.
     Bytes broken = JPEGSamples::encoded({}, 320, 240);

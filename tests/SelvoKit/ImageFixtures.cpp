@@ -1,5 +1,9 @@
 #include "ImageFixtures.h"
 
+#include "support/Program.h"
+
+#include <gtest/gtest.h>
+
 #include <tiffio.h>
 #include <turbojpeg.h>
 
@@ -107,6 +111,62 @@ Bytes heif(std::uint32_t width, std::uint32_t height) {
     Bytes bytes = ftyp;
     bytes.insert(bytes.end(), meta.begin(), meta.end());
     return bytes;
+}
+
+Bytes cr3Like(const Bytes& cmt1, const Bytes& cmt2, std::size_t thumbnailBytes, std::size_t pictureBytes) {
+    const Bytes ftyp = box("ftyp", {text("crx "), words({1}), text("crx isom")});
+    const Bytes canonUUID{0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0, 0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
+    const Bytes previewUUID{0xEA, 0xF4, 0x2B, 0x5E, 0x1C, 0x98, 0x4B, 0x88, 0xB9, 0xFB, 0xB7, 0xDC, 0x40, 0x6E, 0x4D, 0x16};
+    const Bytes canon = box("uuid", {canonUUID, box("CNCV", {text("CanonCR3_001/00.09.00/00.00.00")}),
+                                     box("CMT1", {cmt1}), box("CMT2", {cmt2}),
+                                     box("THMB", {Bytes(thumbnailBytes, 0x7E)})});
+    const Bytes moov = box("moov", {canon, box("mvhd", {fullBoxHeader(), Bytes(96, 0)})});
+    const Bytes preview = box("uuid", {previewUUID, box("PRVW", {Bytes(thumbnailBytes, 0x6F)})});
+    const Bytes mdat = box("mdat", {Bytes(pictureBytes, 0x55)});
+    Bytes bytes;
+    for (const Bytes* part : {&ftyp, &moov, &preview, &mdat}) bytes.insert(bytes.end(), part->begin(), part->end());
+    return bytes;
+}
+
+Bytes superCCDRAF(const Bytes& jpeg, std::uint16_t width, std::uint16_t height) {
+    // The camera's directory: sensor frame (0x100), picture frame (0x121), SuperCCD layout (0x130).
+    const auto entry = [](std::uint16_t tag, const Bytes& value) {
+        Bytes bytes = words({}, {tag, static_cast<std::uint16_t>(value.size())});
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        return bytes;
+    };
+    Bytes directory = words({3});
+    for (const Bytes& part : {entry(0x100, words({}, {height, width})), entry(0x121, words({}, {height, width})),
+                              entry(0x130, Bytes(8, 0))})
+        directory.insert(directory.end(), part.begin(), part.end());
+    const Bytes mosaic(2 * std::size_t{width} * height, 0x08); // a flat mid grey
+
+    Bytes bytes(160, 0);
+    const std::string magic = "FUJIFILMCCD-RAW 0201FF383501";
+    std::copy(magic.begin(), magic.end(), bytes.begin());
+    const std::string model = "FinePix S5Pro";
+    std::copy(model.begin(), model.end(), bytes.begin() + 0x1C);
+    const auto jpegAt = static_cast<std::uint32_t>(bytes.size());
+    const auto directoryAt = jpegAt + static_cast<std::uint32_t>(jpeg.size());
+    const auto mosaicAt = directoryAt + static_cast<std::uint32_t>(directory.size());
+    const Bytes offsets = words({jpegAt, static_cast<std::uint32_t>(jpeg.size()), directoryAt,
+                                 static_cast<std::uint32_t>(directory.size()), mosaicAt,
+                                 static_cast<std::uint32_t>(mosaic.size())});
+    std::copy(offsets.begin(), offsets.end(), bytes.begin() + 84);
+    for (const Bytes* part : {&jpeg, static_cast<const Bytes*>(&directory), static_cast<const Bytes*>(&mosaic)}) bytes.insert(bytes.end(), part->begin(), part->end());
+    return bytes;
+}
+
+void writeTags(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<std::string> arguments{"exiftool", "-q", "-overwrite_original", "-m"};
+    for (const auto& command : commands) {
+        arguments.insert(arguments.end(), command.begin() + 1, command.end());
+        arguments.push_back(command.front());
+        arguments.push_back("-execute");
+    }
+    arguments.pop_back();
+    const auto result = TestSupport::runProgram(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
 }
 
 void writeFile(const std::filesystem::path& file, const Bytes& bytes) {

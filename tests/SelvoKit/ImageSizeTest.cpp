@@ -3,6 +3,8 @@
 #include "ImageFixtures.h"
 
 #include "ByteKit/MemorySource.h"
+#include "SelvoKit/RAWDecoder.h"
+#include "SelvoKit/ShotScanner.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -84,4 +86,33 @@ TEST(ImageSize, RefusesDamagedAndOversizedHeaders) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sizeOf(c.bytes, c.reader), std::nullopt);
     }
+}
+
+TEST(ImageSize, GivesRAWSizesAsTheyDevelop) {
+    // A SuperCCD sensor's frame is turned by 45 degrees when developed: the size is the developed picture's.
+    TestSupport::TempDir folder;
+    ImageFixtures::writeFile(folder / "exif.jpg", ImageFixtures::jpeg(32, 24));
+    ImageFixtures::writeTags({{(folder / "exif.jpg").string(), "-JFIF:all=", "-Make=FUJIFILM", "-Model=FinePix S5Pro"}});
+    const auto jpeg = TestSupport::fileBytes(folder / "exif.jpg");
+    struct Case {
+        std::uint16_t width, height;
+        PixelSize developed;
+    };
+    const Case cases[] = {
+        {4288, 1440, {3030, 2036}}, // an S5Pro's frame, 3584 × 3583 inside LibRaw
+        {48, 24, {32, 33}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(sizeOf(ImageFixtures::superCCDRAF(jpeg, c.width, c.height), ImageSize::raw), c.developed);
+    }
+
+    // The shot's display size is the size of its full-resolution picture, which the zoom shows at 100 %.
+    const auto raf = folder / "DSCF0001.RAF";
+    ImageFixtures::writeFile(raf, ImageFixtures::superCCDRAF(jpeg, 48, 24));
+    const auto shot = SelvoKit::ShotScanner::readDetails(SelvoKit::Shot("DSCF0001", {raf}));
+    const auto developed = SelvoKit::decodeRAW(ByteKit::MemorySource(TestSupport::fileBytes(raf)), 1 << 20);
+    ASSERT_TRUE(developed);
+    EXPECT_EQ(shot.orientation, 1);
+    EXPECT_EQ(std::tuple(shot.width, shot.height), std::tuple(developed->width(), developed->height()));
 }
