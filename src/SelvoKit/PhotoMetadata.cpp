@@ -131,6 +131,17 @@ std::int64_t secondsSinceEpoch(const LocalTime& time, std::optional<std::chrono:
     return std::mktime(&local);
 }
 
+// The values the exposure summary is made of.
+constexpr const char* exposureKeys[] = {"ExposureTime", "FNumber", "ISOSpeedRatings", "FocalLength"};
+
+// Adds each exposure value of `exif` that `values` lacks and that gives its piece of the summary.
+void addExposureValues(const PropertyDictionary& exif, PropertyDictionary& values) {
+    for (const char* key : exposureKeys) {
+        const auto found = exif.find(key);
+        if (found != exif.end() && !values.contains(key) && exposure(PropertyDictionary{*found})) values.insert(*found);
+    }
+}
+
 std::unique_ptr<ByteKit::FileSource> opened(const std::filesystem::path& file) {
     try {
         return std::make_unique<ByteKit::FileSource>(file.string());
@@ -193,10 +204,12 @@ std::optional<std::string> exposure(const PropertyDictionary& exif) {
         for (std::size_t at; (at = printed.find(".0")) != std::string::npos;) printed.erase(at, 2);
         pieces.push_back(printed);
     }
-    if (const auto speeds = integers(exif, "ISOSpeedRatings"); speeds && !speeds->empty())
+    // A sensitivity or focal length of 0 is a camera's way of leaving it unrecorded.
+    if (const auto speeds = integers(exif, "ISOSpeedRatings"); speeds && !speeds->empty() && speeds->front() > 0)
         pieces.push_back("ISO " + std::to_string(speeds->front()));
     if (const auto focal = real(exif, "FocalLength")) {
-        if (const auto millimetres = rounded(*focal)) pieces.push_back(std::to_string(*millimetres) + " mm");
+        if (const auto millimetres = rounded(*focal); millimetres && *millimetres > 0)
+            pieces.push_back(std::to_string(*millimetres) + " mm");
     }
     if (pieces.empty()) return std::nullopt;
     std::string joined = pieces.front();
@@ -212,6 +225,8 @@ Shot readDetails(Shot shot) {
         if (!error) shot.byteSize += size;
     }
 
+    // Each exposure value from the first file that records it: a RAW file may leave out what its twin has.
+    PropertyDictionary exposureValues;
     for (const bool isRaw : {true, false}) {
         const auto file = isRaw ? shot.raw() : shot.rendered();
         if (!file) continue;
@@ -236,9 +251,11 @@ Shot readDetails(Shot shot) {
             const auto orientation = properties.orientation.value_or(1);
             shot.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
         }
-        if (!shot.exposure) shot.exposure = exposure(properties.exif);
-        if (shot.captureDate && shot.camera && shot.exposure) break;
+        addExposureValues(properties.exif, exposureValues);
+        const bool exposureComplete = shot.exposure || exposureValues.size() == std::size(exposureKeys);
+        if (shot.captureDate && shot.camera && exposureComplete) break;
     }
+    if (!shot.exposure) shot.exposure = exposure(exposureValues);
     return shot;
 }
 

@@ -29,14 +29,16 @@ std::vector<Shot> list(const std::filesystem::path& folder);
 
 // The shot with `byteSize` recomputed and its capture date, camera, lens, pixel size, orientation and
 // exposure filled where still unset: from the RAW file first, then from the rendered twin while the date,
-// the camera or the exposure is missing. Reads headers only, never pixels; never fails.
+// the camera or an exposure value is missing (each exposure value comes from the first file that records it).
+// Reads headers only, never pixels; never fails.
 Shot readDetails(Shot shot);
 
 // The capture time from DateTimeOriginal ("yyyy:MM:dd HH:mm:ss"), in the zone of OffsetTimeOriginal or else
 // the system's, plus SubsecTimeOriginal when it is all ASCII digits.
 std::optional<std::chrono::system_clock::time_point> date(const PropertyDictionary& exif);
 
-// "1/250 s · f/2.8 · ISO 400 · 85 mm", of the pieces present; nothing when none is.
+// "1/250 s · f/2.8 · ISO 400 · 85 mm", of the pieces present (a sensitivity or focal length of 0 is none);
+// nothing when none is.
 std::optional<std::string> exposure(const PropertyDictionary& exif);
 
 // The offset from UTC of an EXIF offset text ("+09:00", "-03:30"); nothing for any other form.

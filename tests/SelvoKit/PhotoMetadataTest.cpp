@@ -29,19 +29,6 @@ std::chrono::system_clock::time_point utc(int year, int month, int day, int hour
     return std::chrono::system_clock::from_time_t(::timegm(&time));
 }
 
-// Writes tags with exiftool: each command is a file followed by its tag assignments; one run for all.
-void writeTags(const std::vector<std::vector<std::string>>& commands) {
-    std::vector<std::string> arguments{"exiftool", "-q", "-overwrite_original", "-m"};
-    for (const auto& command : commands) {
-        arguments.insert(arguments.end(), command.begin() + 1, command.end());
-        arguments.push_back(command.front());
-        arguments.push_back("-execute");
-    }
-    arguments.pop_back();
-    const auto result = TestSupport::runProgram(arguments);
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
-}
-
 } // namespace
 
 TEST(PhotoMetadata, ReadsEXIFOffsets) {
@@ -127,6 +114,11 @@ TEST(PhotoMetadata, SummarisesTheExposure) {
         {{{"ISOSpeedRatings", noISO}}, std::nullopt},
         {{{"ISOSpeedRatings", std::vector<std::int64_t>{6400, 100}}}, "ISO 6400"},
         {{{"FocalLength", 23.5}}, "24 mm"},
+        // Zero is how cameras leave a sensitivity or a focal length unrecorded.
+        {{{"ExposureTime", 0.008}, {"ISOSpeedRatings", std::vector<std::int64_t>{0}}, {"FocalLength", 0.0}}, "1/125 s"},
+        {{{"FocalLength", 0.4}}, std::nullopt},
+        {{{"FocalLength", -1.0}}, std::nullopt},
+        {{{"ISOSpeedRatings", std::vector<std::int64_t>{-100}}}, std::nullopt},
         {{{"FocalLength", 1e30}}, std::nullopt},
         {{{"FocalLength", nan}}, std::nullopt},
         {{}, std::nullopt},
@@ -157,7 +149,7 @@ TEST(PhotoMetadata, ReadsTheRAWFileFirstAndTheTwinForWhatIsMissing) {
         command.insert(command.end(), exposureTags.begin(), exposureTags.end());
         return command;
     };
-    writeTags({
+    ImageFixtures::writeTags({
         withExposure({complete, "-DateTimeOriginal=2024:05:01 10:11:12", "-OffsetTimeOriginal=+02:00",
                       "-Make=Canon", "-Model=Canon EOS R5", "-Orientation#=6"}),
         {completeTwin, "-DateTimeOriginal=2030:01:01 00:00:00", "-LensModel=RF24-70mm F2.8 L IS USM"},
@@ -189,6 +181,51 @@ TEST(PhotoMetadata, ReadsTheRAWFileFirstAndTheTwinForWhatIsMissing) {
     EXPECT_EQ(c.captureDate, utc(2024, 5, 3, 10, 11, 12));
 }
 
+TEST(PhotoMetadata, TakesWhatTheRAWFileLacksFromItsTwin) {
+    TestSupport::TempDir folder;
+    const auto file = [&](const std::string& name) {
+        if (name.ends_with(".DNG")) {
+            ImageFixtures::writeDNG(folder / name, 64, 48);
+        } else {
+            ImageFixtures::writeFile(folder / name, ImageFixtures::jpeg(32, 24));
+        }
+        return (folder / name).string();
+    };
+    // A converter's DNG that records a sensitivity and focal length of 0 and no shutter or aperture.
+    const auto empty = file("A.DNG"), emptyTwin = file("A.JPG");
+    const auto partial = file("B.DNG"), partialTwin = file("B.JPG");
+    ImageFixtures::writeTags({
+        {empty, "-DateTimeOriginal=2024:05:01 10:11:12", "-ISO=0", "-FocalLength=0"},
+        {emptyTwin, "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=50"},
+        {partial, "-DateTimeOriginal=2024:05:01 10:11:12", "-ExposureTime=1/30", "-FNumber=8", "-ISO=100"},
+        {partialTwin, "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-FocalLength=35"},
+    });
+    const Shot a = ShotScanner::readDetails(Shot("A", {empty, emptyTwin}));
+    EXPECT_EQ(a.exposure, "1/125 s · f/5.6 · ISO 200 · 50 mm");
+    EXPECT_EQ(std::tuple(a.width, a.height), std::tuple(64, 48));
+    EXPECT_EQ(ShotScanner::readDetails(Shot("B", {partial, partialTwin})).exposure, "1/30 s · f/8 · ISO 100 · 35 mm");
+    // Alone, such a RAW file shows none of its zeros.
+    EXPECT_EQ(ShotScanner::readDetails(Shot("A", {empty})).exposure, std::nullopt);
+}
+
+TEST(PhotoMetadata, ReadsTheCaptureDateOfTIFFEPLayouts) {
+    // Leica's DNG files keep the capture time in IFD0, where TIFF/EP puts it, and have no Exif directory.
+    TestSupport::TempDir folder;
+    const auto dng = (folder / "L1000001.DNG").string(), both = (folder / "L1000002.DNG").string();
+    ImageFixtures::writeDNG(dng, 64, 48);
+    ImageFixtures::writeDNG(both, 64, 48);
+    ImageFixtures::writeTags({
+        {dng, "-IFD0:DateTimeOriginal=2024:05:01 10:11:12", "-IFD0:SubSecTimeOriginal=25",
+         "-IFD0:OffsetTimeOriginal=+02:00"},
+        {both, "-IFD0:DateTimeOriginal=2020:01:01 00:00:00", "-ExifIFD:DateTimeOriginal=2024:05:01 10:11:12",
+         "-ExifIFD:OffsetTimeOriginal=+02:00"},
+    });
+    EXPECT_EQ(ShotScanner::readDetails(Shot("L1000001", {dng})).captureDate,
+              utc(2024, 5, 1, 8, 11, 12) + std::chrono::milliseconds(250));
+    // The Exif directory's time, where there is one.
+    EXPECT_EQ(ShotScanner::readDetails(Shot("L1000002", {both})).captureDate, utc(2024, 5, 1, 8, 11, 12));
+}
+
 TEST(PhotoMetadata, NamesTheCameraFromMakeAndModel) {
     TestSupport::TempDir folder;
     struct Case {
@@ -209,7 +246,7 @@ TEST(PhotoMetadata, NamesTheCameraFromMakeAndModel) {
         commands.push_back({file.string(), std::string("-Model=") + cases[i].model});
         if (cases[i].make) commands.back().push_back(std::string("-Make=") + cases[i].make);
     }
-    writeTags(commands);
+    ImageFixtures::writeTags(commands);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].camera);
         const auto shot = ShotScanner::readDetails(Shot("x", {folder / (std::to_string(i) + ".JPG")}));
