@@ -118,6 +118,12 @@ ImageFixtures::Bytes phoneHEIC(const TestSupport::TempDir& folder) {
     return TestSupport::fileBytes(folder / "photo.heic");
 }
 
+// A file's bytes, and what makes them worth a case.
+struct NamedFile {
+    std::string what;
+    ImageFixtures::Bytes bytes;
+};
+
 // A TIFF structure written by exiftool, as a CMT box holds it.
 ImageFixtures::Bytes tiffBlock(const TestSupport::TempDir& folder, const std::string& name,
                                std::vector<std::string> tags) {
@@ -185,11 +191,7 @@ TEST(ExifReader, KeepsWhatWasDecodedBeforeTheFileBreaks) {
 TEST(ExifReader, TakesAHEIFFilesExifItemWhenTheContainerFails) {
     TestSupport::TempDir folder;
     const auto heic = phoneHEIC(folder);
-    struct Case {
-        std::string what;
-        ImageFixtures::Bytes bytes;
-    };
-    const Case cases[] = {
+    const NamedFile cases[] = {
         {"with a profile the library refuses", heic},
         {"cut short by 2 KB", cut(heic, heic.size() - 2048)},
     };
@@ -209,11 +211,7 @@ TEST(ExifReader, TakesACR3FilesCMTBoxesWhenTheContainerFails) {
     const auto cr3 = ImageFixtures::cr3Like(imageTags, photoTags, 40'000, 200'000);
     const std::string thumbnail = "THMB";
     const auto inThumbnail = std::search(cr3.begin(), cr3.end(), thumbnail.begin(), thumbnail.end()) - cr3.begin() + 100;
-    struct Case {
-        std::string what;
-        ImageFixtures::Bytes bytes;
-    };
-    const Case cases[] = {
+    const NamedFile cases[] = {
         {"whole", cr3},
         {"cut short by 4 KB", cut(cr3, cr3.size() - 4096)},
         {"its first 64 KiB", cut(cr3, 64 * 1024)},
