@@ -7,22 +7,21 @@
 namespace SelvoKit {
 namespace {
 
-enum class Reading { decoded, foreign, undecodable };
-
-Reading decode(const std::string& text, AssessmentMap& into) {
+// The results of a file; none of another version, which the next save replaces.
+std::optional<AssessmentMap> decoded(const std::string& text) {
     try {
         const auto json = nlohmann::json::parse(text);
-        if (!json.is_object()) return Reading::undecodable;
+        if (!json.is_object()) return std::nullopt;
         const auto& storedVersion = json.at("version");
-        if (!storedVersion.is_number_integer()) return Reading::undecodable;
-        if (storedVersion != AssessmentStore::version) return Reading::foreign;
+        if (!storedVersion.is_number_integer()) return std::nullopt;
+        if (storedVersion != AssessmentStore::version) return AssessmentMap();
         const auto& results = json.at("results");
-        if (!results.is_object()) return Reading::undecodable;
-        for (const auto& [id, value] : results.items()) into.insert_or_assign(id, value.get<Assessment>());
-        return Reading::decoded;
+        if (!results.is_object()) return std::nullopt;
+        AssessmentMap map;
+        for (const auto& [id, value] : results.items()) map.insert_or_assign(id, value.get<Assessment>());
+        return map;
     } catch (const nlohmann::json::exception&) {
-        into.clear();
-        return Reading::undecodable;
+        return std::nullopt;
     }
 }
 
@@ -36,32 +35,14 @@ std::string encoded(const AssessmentMap& results) {
 } // namespace
 
 AssessmentStore::AssessmentStore(const std::filesystem::path& folder, const std::filesystem::path& storeIn)
-    : file(storeIn / (Catalog::key(folder) + ".checks.json")) {
-    std::error_code ignored;
-    std::filesystem::create_directories(storeIn, ignored);
-    const auto text = file.read();
-    if (text && decode(*text, map) == Reading::undecodable) file.keepAside();
-}
+    : store(storeIn / (Catalog::key(folder) + ".checks.json"), decoded, encoded) {}
 
-std::optional<Assessment> AssessmentStore::operator[](const std::string& id) const {
-    const std::lock_guard guard(lock);
-    const auto found = map.find(id);
-    if (found == map.end()) return std::nullopt;
-    return found->second;
-}
+std::optional<Assessment> AssessmentStore::operator[](const std::string& id) const { return store[id]; }
 
-AssessmentMap AssessmentStore::results() const {
-    const std::lock_guard guard(lock);
-    return map;
-}
+AssessmentMap AssessmentStore::results() const { return store.values(); }
 
-void AssessmentStore::set(const Assessment& assessment, const std::string& id) {
-    const std::lock_guard guard(lock);
-    map.insert_or_assign(id, assessment);
-}
+void AssessmentStore::set(const Assessment& assessment, const std::string& id) { store.put(id, assessment); }
 
-std::error_code AssessmentStore::save() {
-    return file.write([this] { return encoded(results()); });
-}
+std::error_code AssessmentStore::save() { return store.save(); }
 
 } // namespace SelvoKit

@@ -81,17 +81,9 @@ std::optional<Volume> systemVolume(const std::filesystem::path& folder) {
 } // namespace
 
 Catalog::Catalog(std::filesystem::path folder_, const std::filesystem::path& storeIn)
-    : folder(std::move(folder_)), file(storeIn / (key(folder) + ".json")) {
-    std::error_code ignored;
-    std::filesystem::create_directories(storeIn, ignored);
-    const auto text = file.read();
-    if (!text) return;
-    if (auto read = decoded(*text)) {
-        map = std::move(*read);
-    } else {
-        file.keepAside();
-    }
-}
+    : folder(std::move(folder_)),
+      store(storeIn / (key(folder) + ".json"), decoded,
+            [path = folder.string()](const RatingsMap& ratings) { return encoded(path, ratings); }) {}
 
 std::filesystem::path Catalog::defaultDirectory() {
     return applicationSupportDirectory() / "Lumivex Selvo" / "Catalogs";
@@ -118,44 +110,33 @@ std::string Catalog::key(const std::filesystem::path& folder, const VolumeLookup
     return digest.substr(0, 24);
 }
 
-Rating Catalog::operator[](const std::string& id) const {
-    const std::lock_guard guard(lock);
-    const auto found = map.find(id);
-    return found == map.end() ? Rating{} : found->second;
-}
+Rating Catalog::operator[](const std::string& id) const { return store[id].value_or(Rating{}); }
 
-RatingsMap Catalog::ratings() const {
-    const std::lock_guard guard(lock);
-    return map;
+RatingsMap Catalog::ratings() const { return store.values(); }
+
+std::error_code Catalog::readError() const { return store.readError(); }
+
+bool Catalog::hasUnsavedChanges() const { return store.hasUnsavedChanges(); }
+
+void Catalog::put(const Rating& rating, const std::string& id) {
+    store.put(id, rating.isEmpty() ? std::nullopt : std::optional(rating));
 }
 
 std::error_code Catalog::set(const Rating& rating, const std::string& id) {
-    {
-        const std::lock_guard guard(lock);
-        if (rating.isEmpty()) {
-            map.erase(id);
-        } else {
-            map.insert_or_assign(id, rating);
-        }
-    }
+    put(rating, id);
     return save();
 }
 
 std::error_code Catalog::adopt(const RatingsMap& found) {
-    bool added = false;
-    {
-        const std::lock_guard guard(lock);
-        for (const auto& [id, rating] : found) {
-            if (rating.isEmpty() || map.contains(id)) continue;
-            map.emplace(id, rating);
-            added = true;
-        }
+    RatingsMap rated;
+    for (const auto& [id, rating] : found) {
+        if (!rating.isEmpty()) rated.emplace(id, rating);
     }
-    return added ? save() : std::error_code();
+    return store.addMissing(rated) ? save() : std::error_code();
 }
 
-std::error_code Catalog::save() {
-    return file.write([this] { return encoded(folder.string(), ratings()); });
-}
+void Catalog::reload() { store.reload(); }
+
+std::error_code Catalog::save() { return store.saveChanges(); }
 
 } // namespace SelvoKit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -7,32 +8,58 @@
 #include <string>
 #include <system_error>
 
+struct stat;
+
 namespace SelvoKit {
 
-// The JSON file of a store in the catalogs directory, read once and rewritten whole. Writes are atomic and
-// serialised. A file the store could not decode is never lost: the first write renames it aside (beside
-// itself, under a free name) before it puts the new file in its place.
+// The JSON file of a store in the catalogs directory, which other running copies of the application may write
+// too. A write holds an advisory lock (flock on a lock file beside it), reads the file again when another writer
+// replaced it since this object last read or wrote it, and replaces it atomically. A file that was read whole
+// and cannot be decoded is never lost: the next write renames it aside (beside itself, under a free name) first.
+// A file that cannot be read is never replaced: each write fails with the read's error until a read succeeds.
 class StoreFile {
 public:
+    // Takes the whole text of the file; false when it cannot be decoded.
+    using Decode = std::function<bool(const std::string& text)>;
+
+    // Creates the folder of `file` when it is missing; a failure shows at the first write.
     explicit StoreFile(std::filesystem::path file);
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
-    // The whole text; absent when there is no file. Something that is not a readable regular file of a sane
-    // size reads as an empty text, which no store decodes.
-    std::optional<std::string> read() const;
+    // Reads the file unless it is the one this object last read or wrote, and hands its text to `decode`. No
+    // file reads nothing; something that is not a regular file of a sane size counts as undecodable. Returns
+    // the read's error.
+    std::error_code read(const Decode& decode);
 
-    // Keeps the file now on disk: the next write sets it aside first.
-    void keepAside();
+    // Why the latest read failed; empty once a read succeeds.
+    std::error_code readError() const;
 
-    // Replaces the file with the text `contents` makes once this write's turn has come (so a later write
-    // never holds older contents); returns the error, the file on disk then staying as it was.
-    std::error_code write(const std::function<std::string()>& contents);
+    // Under the lock, reads the file as `read` does, ending with the read's error when it fails, then replaces
+    // the file with the text `contents` makes, after setting an undecodable file aside. Returns the error; the
+    // file on disk then stays as it was.
+    std::error_code write(const Decode& decode, const std::function<std::string()>& contents);
 
 private:
+    // What tells one state of the file from another: a replaced file is another inode, an edited one has
+    // another size or time.
+    struct Version {
+        bool exists = false;
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; // nanoseconds
+        bool operator==(const Version&) const = default;
+    };
+    static Version versionOf(const struct stat& status);
+
+    std::error_code readHeld(const Decode& decode);
+    void setVersion(std::optional<Version> version, bool isUndecodable);
+
     const std::filesystem::path file;
-    std::mutex writing;    // orders the writes; guards `setAside`
-    bool setAside = false;
+    const std::filesystem::path lockFile;
+    mutable std::mutex turn;        // one read or write at a time; guards the members below
+    std::optional<Version> known;   // the state last read or written; none before a read or after a failed one
+    bool undecodable = false;       // the known file must be set aside before a write
+    std::error_code unreadable;
 };
 
 } // namespace SelvoKit

@@ -3,6 +3,7 @@
 #include "SelvoKit/Catalog.h"
 
 #include "support/Files.h"
+#include "support/PermissionsEnforced.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,41 @@ TEST(AssessmentStore, WorkersAddWhileSaving) {
     for (auto& worker : workers) worker.join();
     ASSERT_FALSE(store.save());
     EXPECT_EQ(AssessmentStore(place.folder, place.catalogs).results().size(), 200u);
+}
+
+TEST(AssessmentStore, TwoCopiesCheckingOneFolderKeepEachOthersResults) {
+    Place place;
+    AssessmentStore first(place.folder, place.catalogs);
+    AssessmentStore second(place.folder, place.catalogs);
+    first.set({1, 0, 0, std::nullopt}, "a");
+    second.set({2, 0, 0, std::nullopt}, "b");
+    second.set({3, 0, 0, std::nullopt}, "a");
+    EXPECT_FALSE(second.save());
+    EXPECT_FALSE(first.save()); // its own result for a wins; b stays
+    EXPECT_EQ(AssessmentStore(place.folder, place.catalogs).results(),
+              (AssessmentMap{{"a", {1, 0, 0, std::nullopt}}, {"b", {2, 0, 0, std::nullopt}}}));
+}
+
+TEST(AssessmentStore, AFileThatCannotBeReadIsNeitherSetAsideNorReplaced) {
+    Place place;
+    {
+        AssessmentStore store(place.folder, place.catalogs);
+        store.set({1, 0, 0, std::nullopt}, "a");
+        ASSERT_FALSE(store.save());
+    }
+    const std::string intact = TestSupport::fileText(place.file);
+    std::filesystem::permissions(place.file, std::filesystem::perms::none);
+    {
+        const TestSupport::PermissionsEnforced enforced;
+        if (!enforced.holds()) GTEST_SKIP() << "cannot drop the capabilities that override permissions";
+        AssessmentStore store(place.folder, place.catalogs);
+        EXPECT_TRUE(store.results().empty());
+        store.set({2, 0, 0, std::nullopt}, "b");
+        EXPECT_EQ(store.save(), std::errc::permission_denied);
+        std::filesystem::permissions(place.file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(TestSupport::fileText(place.file), intact);
+        EXPECT_FALSE(store.save());
+    }
+    EXPECT_FALSE(std::filesystem::exists(place.setAside));
+    EXPECT_EQ(AssessmentStore(place.folder, place.catalogs).results().size(), 2u);
 }

@@ -2,6 +2,7 @@
 
 #include "HashKit/HashAlgorithm.h"
 #include "support/Files.h"
+#include "support/PermissionsEnforced.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 using SelvoKit::Catalog;
 using SelvoKit::Rating;
+using SelvoKit::RatingsMap;
 
 namespace {
 
@@ -197,4 +199,90 @@ TEST(Catalog, ConcurrentSavesLeaveTheLatestState) {
     const Catalog reread(store / "shoot", store.path());
     EXPECT_EQ(reread.ratings(), catalog.ratings());
     EXPECT_EQ(reread.ratings().size(), 100U);
+}
+
+TEST(Catalog, ASaveWritesOnlyWhatIsNotOnDiskYet) {
+    TestSupport::TempDir store;
+    const auto file = catalogFile(store.path(), store / "shoot");
+    Catalog catalog(store / "shoot", store.path());
+    catalog.put(threeStarRedPick, "A");
+    catalog.put(Rating{1, Rating::Flag::none, Rating::Label::none}, "B");
+    EXPECT_FALSE(std::filesystem::exists(file)); // nothing written before the save
+    EXPECT_TRUE(catalog.hasUnsavedChanges());
+    EXPECT_FALSE(catalog.save());
+    EXPECT_FALSE(catalog.hasUnsavedChanges());
+    EXPECT_EQ(Catalog(store / "shoot", store.path()).ratings().size(), 2U);
+
+    // A link keeps the written file's inode taken, so a rewrite shows as another file.
+    std::filesystem::create_hard_link(file, store / "written");
+    EXPECT_FALSE(catalog.save()); // queued behind the one that wrote everything
+    EXPECT_TRUE(std::filesystem::equivalent(file, store / "written"));
+    EXPECT_FALSE(catalog.set(Rating{}, "C")); // a change that leaves the map as it was is still written
+    EXPECT_FALSE(std::filesystem::equivalent(file, store / "written"));
+}
+
+TEST(Catalog, TwoCopiesOnOneFolderKeepEachOthersChanges) {
+    TestSupport::TempDir store;
+    const auto folder = store / "shoot";
+    const Rating one{1, Rating::Flag::none, Rating::Label::none};
+    const Rating five{5, Rating::Flag::none, Rating::Label::none};
+    Catalog(folder, store.path()).set(one, "IMG_0003");
+    Catalog first(folder, store.path());
+    Catalog second(folder, store.path());
+
+    EXPECT_FALSE(second.set(threeStarRedPick, "IMG_0001"));
+    EXPECT_FALSE(second.set(Rating{}, "IMG_0003")); // the second takes a rating away
+    EXPECT_FALSE(first.set(one, "IMG_0002"));
+    const RatingsMap both{{"IMG_0001", threeStarRedPick}, {"IMG_0002", one}};
+    EXPECT_EQ(Catalog(folder, store.path()).ratings(), both);
+    EXPECT_EQ(first.ratings(), both);
+
+    // Reading again takes in what the other wrote and keeps what is not saved yet on top.
+    first.put(five, "IMG_0001");
+    EXPECT_FALSE(second.set(one, "IMG_0004"));
+    first.reload();
+    EXPECT_EQ(first.ratings(), (RatingsMap{{"IMG_0001", five}, {"IMG_0002", one}, {"IMG_0004", one}}));
+    EXPECT_TRUE(first.hasUnsavedChanges());
+    EXPECT_FALSE(first.save());
+    EXPECT_EQ(Catalog(folder, store.path()).ratings(), first.ratings());
+}
+
+TEST(Catalog, CopiesSavingAtTheSameTimeLoseNothing) {
+    TestSupport::TempDir store;
+    std::vector<std::thread> copies;
+    for (int c = 0; c < 4; ++c) {
+        copies.emplace_back([&store, c] {
+            Catalog catalog(store / "shoot", store.path());
+            for (int i = 0; i < 25; ++i)
+                catalog.set(Rating{i % 5 + 1, Rating::Flag::none, Rating::Label::none}, std::to_string(c * 100 + i));
+        });
+    }
+    for (auto& copy : copies) copy.join();
+    EXPECT_EQ(Catalog(store / "shoot", store.path()).ratings().size(), 100U);
+}
+
+TEST(Catalog, AFileThatCannotBeReadIsNeitherSetAsideNorReplaced) {
+    TestSupport::TempDir store;
+    const auto folder = store / "shoot";
+    const auto file = catalogFile(store.path(), folder);
+    Catalog(folder, store.path()).set(threeStarRedPick, "A");
+    const std::string intact = TestSupport::fileText(file);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    {
+        const TestSupport::PermissionsEnforced enforced;
+        if (!enforced.holds()) GTEST_SKIP() << "cannot drop the capabilities that override permissions";
+        Catalog catalog(folder, store.path());
+        EXPECT_TRUE(catalog.ratings().empty());
+        EXPECT_EQ(catalog.readError(), std::errc::permission_denied);
+        EXPECT_EQ(catalog.set(Rating{2, Rating::Flag::none, Rating::Label::none}, "B"), std::errc::permission_denied);
+        EXPECT_TRUE(catalog.hasUnsavedChanges());
+
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(TestSupport::fileText(file), intact);
+        EXPECT_FALSE(catalog.save()); // readable again: the file's ratings and the new one together
+        EXPECT_FALSE(catalog.readError());
+    }
+    EXPECT_FALSE(std::filesystem::exists(store / (file.stem().string() + " 2.json")));
+    EXPECT_EQ(Catalog(folder, store.path()).ratings(),
+              (RatingsMap{{"A", threeStarRedPick}, {"B", Rating{2, Rating::Flag::none, Rating::Label::none}}}));
 }
