@@ -1,5 +1,6 @@
 #include "SelvoApp/SelvoModel.h"
 
+#include "SelvoApp/CatalogKeeper.h"
 #include "SelvoApp/Delivery.h"
 #include "SelvoApp/MountWatcher.h"
 #include "SelvoApp/Prefetcher.h"
@@ -44,6 +45,12 @@ SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
       previews_(std::make_shared<SelvoKit::PreviewLoader>(previewCostLimit)),
       delivery_(std::make_shared<Delivery>(*this)),
       prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)) {
+    // Every save's result reaches the model, also after its folder was closed or another opened.
+    catalogs_ = std::make_unique<CatalogKeeper>(
+        services_.catalogDirectory, services_.tasks,
+        [delivery = delivery_](const std::shared_ptr<SelvoKit::Catalog>& catalog, std::error_code error) {
+            delivery->post([catalog, error](SelvoModel& model) { model.noteCatalogSave(catalog, error); });
+        });
     for (const auto signal : {&SelvoModel::shotsChanged, &SelvoModel::filterChanged, &SelvoModel::minimumStarsChanged,
                               &SelvoModel::aiPicksChanged})
         connect(this, signal, this, &SelvoModel::visibleShotsChanged);
@@ -113,10 +120,10 @@ void SelvoModel::setShowChecks(bool on) {
 }
 
 std::string SelvoModel::stepStatus() const {
+    if (catalogWarning_) return *catalogWarning_;
     if (!folder_)
         return "Open a folder of photos or a card. Selvo only reads them; ratings are kept separately until you "
                "hand off.";
-    if (catalogWarning_) return *catalogWarning_;
     if (shots_.empty()) return loading_ ? "Looking for photos…" : "No photos in this folder.";
     if (loading_)
         return "Reading " + photos(shots_.size()) + "… " + std::to_string(detailsRead_) +

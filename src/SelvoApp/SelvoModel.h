@@ -30,6 +30,7 @@ class Catalog;
 
 namespace SelvoApp {
 
+class CatalogKeeper;
 class Delivery;
 class Prefetcher;
 
@@ -142,7 +143,8 @@ public:
     int checked() const { return checked_; }
     bool showChecks() const { return showChecks_; }
     void setShowChecks(bool on);         // kept in the user default "ShowChecks"
-    // Why the last catalog save failed; cleared by the next save that succeeds.
+    // Why ratings are not safe on disk: the open folder's catalog file could not be read, or a catalog holds
+    // ratings that could not be saved (also after its folder was closed). Cleared once that no longer holds.
     const OptionalText& catalogWarning() const { return catalogWarning_; }
 
     // Plain state.
@@ -180,6 +182,10 @@ public:
     // Folders.
     void open(const std::filesystem::path& folder);
     void close();
+
+    // Before the application ends: tries every catalog that holds unsaved ratings once more, at once, on this
+    // thread; returns the error of one that still failed (the warning then says so too).
+    std::error_code saveRatingsNow();
 
     // Bulk commands: each changes only unflagged shots, as one undo entry.
     void rejectSoft();
@@ -235,17 +241,18 @@ private:
     std::optional<std::size_t> positionOf(std::string_view id) const;
     void select(std::size_t index, const std::vector<std::size_t>& visible);
     void store(const std::string& id, const SelvoKit::Rating& rating);
+    void saveRatings();
     bool ratingsAccepted() const;
     void bulk(const ShotIDs& ids, const RatingChange& change);
     void pushUndo(UndoEntry entry);
     void holdAccess(const std::filesystem::path& folder);
-    std::shared_ptr<SelvoKit::Catalog> catalogFor(const std::filesystem::path& folder);
     void publishShots(Shots shots, SelvoKit::RatingsMap ratings);
     void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
     void applyDemoRatings();
     void runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups);
     void publishChecks(const SelvoKit::AssessmentMap& results, const std::vector<std::vector<std::string>>& groups);
-    void noteCatalogSave(std::error_code error);
+    void noteCatalogSave(const std::shared_ptr<SelvoKit::Catalog>& catalog, std::error_code error);
+    void refreshCatalogWarning();
     void remember(const std::filesystem::path& folder);
     void prefetch(std::size_t index, const std::vector<std::size_t>& visible);
     template <class Value>
@@ -280,8 +287,9 @@ private:
     std::vector<UndoEntry> undoStack_;
     std::shared_ptr<SelvoKit::PreviewLoader> previews_;
     std::shared_ptr<SelvoKit::Catalog> catalog_;
-    // Catalog key → the one catalog object of that file while anything still holds it.
-    std::unordered_map<std::string, std::weak_ptr<SelvoKit::Catalog>> catalogs_;
+    std::unique_ptr<CatalogKeeper> catalogs_;
+    // The open folder's catalog file could not be read: its ratings are published again once it can.
+    bool catalogUnread_ = false;
     int openGeneration_ = 0;
     // The open folder's background work: cancelled when another folder opens or this one closes, so that
     // nothing of it reaches the model afterwards.

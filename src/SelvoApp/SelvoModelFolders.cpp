@@ -1,6 +1,7 @@
 // Opening and closing folders, holding access to them, and prefetching previews around the selection.
 #include "SelvoApp/SelvoModel.h"
 
+#include "SelvoApp/CatalogKeeper.h"
 #include "SelvoApp/Delivery.h"
 #include "SelvoApp/FolderScan.h"
 #include "SelvoApp/Prefetcher.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <mutex>
 
 namespace SelvoApp {
@@ -50,14 +50,6 @@ constexpr std::array<Rating, 10> demoRatings{{
 constexpr double burstGap = 1.0;
 constexpr std::size_t detailsProgressStep = 50;
 
-// Returns once every save handed to the runner before this call has run.
-void waitForEarlierSaves(TaskRunner& tasks) {
-    const auto reached = std::make_shared<std::promise<void>>();
-    auto done = reached->get_future();
-    tasks.save([reached] { reached->set_value(); });
-    done.wait();
-}
-
 } // namespace
 
 void SelvoModel::open(const std::filesystem::path& requested) {
@@ -80,10 +72,10 @@ void SelvoModel::open(const std::filesystem::path& requested) {
         undoStack_.clear();
         emit undoStackChanged();
     }
-    assign(catalogWarning_, {}, &SelvoModel::catalogWarningChanged);
     awaitingShots_ = true;
     holdAccess(folder);
-    catalog_ = catalogFor(folder);
+    catalog_ = catalogs_->catalogFor(folder);
+    refreshCatalogWarning();
     remember(folder);
 
     // The scan works on its own list and the catalog it was given; every step it hands back is dropped once
@@ -91,13 +83,14 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
                                                                   catalog = catalog_, folder, folderWork = folderWork_] {
         const auto shots = SelvoKit::ShotScanner::list(folder);
-        // Ratings given before this open may still be on their way to the catalog (the same object when the
-        // folder is opened again): it is read after them.
-        waitForEarlierSaves(*tasks);
-        const auto adopted = catalog->adopt(FolderScan::sidecarRatings(shots));
-        delivery->post(folderWork, [shots, ratings = catalog->ratings(), adopted](SelvoModel& model) {
+        // The folder opened again keeps its catalog object: the file is read again for what another running
+        // copy wrote meanwhile, and ratings an earlier save could not write are tried again.
+        catalog->reload();
+        auto saved = catalog->adopt(FolderScan::sidecarRatings(shots));
+        if (!saved) saved = catalog->save();
+        delivery->post([catalog, saved](SelvoModel& model) { model.noteCatalogSave(catalog, saved); });
+        delivery->post(folderWork, [shots, ratings = catalog->ratings()](SelvoModel& model) {
             model.publishShots(shots, ratings);
-            if (adopted) model.noteCatalogSave(adopted);
         });
 
         auto details = shots;
@@ -130,22 +123,13 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     });
 }
 
-// One catalog object per catalog file, so a scan of an earlier open never saves an older map over newer ratings.
-std::shared_ptr<SelvoKit::Catalog> SelvoModel::catalogFor(const std::filesystem::path& folder) {
-    std::erase_if(catalogs_, [](const auto& entry) { return entry.second.expired(); });
-    auto& slot = catalogs_[SelvoKit::Catalog::key(folder)];
-    if (auto existing = slot.lock()) return existing;
-    auto created = std::make_shared<SelvoKit::Catalog>(folder, services_.catalogDirectory);
-    slot = created;
-    return created;
-}
-
 void SelvoModel::publishShots(Shots shots, SelvoKit::RatingsMap ratings) {
     OptionalShotID first = shots.empty() ? OptionalShotID() : OptionalShotID(shots.front().id);
     setShots(std::move(shots));
     setRatings(std::move(ratings));
     setSelection(std::move(first));
     awaitingShots_ = false;
+    refreshCatalogWarning();
     // Only from the command line: a stored value must never rate a user's folder.
     if (const auto demo = services_.defaults->argument("LXDemoRatings"); demo && demo->readsTrue()) applyDemoRatings();
 }
@@ -161,6 +145,7 @@ void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<st
 
 void SelvoModel::applyDemoRatings() {
     for (std::size_t i = 0; i < shots_.size(); ++i) store(shots_[i].id, demoRatings[i % demoRatings.size()]);
+    saveRatings();
 }
 
 void SelvoModel::close() {
@@ -173,6 +158,7 @@ void SelvoModel::close() {
     assign(loading_, false, &SelvoModel::loadingChanged);
     assign(checking_, false, &SelvoModel::checkingChanged);
     awaitingShots_ = false;
+    refreshCatalogWarning();
 }
 
 // Outside the sandbox every folder can be read; inside, access to the opened folder is held until another opens.

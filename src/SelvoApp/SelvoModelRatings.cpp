@@ -57,21 +57,7 @@ void SelvoModel::store(const std::string& id, const Rating& rating) {
     emit ratingsChanged();
     if (isVisible(id) != wasVisible) emit visibleShotsChanged();
     published();
-    if (!catalog_) return;
-    // The whole catalog file is rewritten off the GUI thread, in the order of the changes.
-    services_.tasks->save([catalog = catalog_, rating, id, delivery = delivery_, folderWork = folderWork_] {
-        const auto error = catalog->set(rating, id);
-        delivery->post(folderWork, [error](SelvoModel& model) { model.noteCatalogSave(error); });
-    });
-}
-
-// A failed save stays on the status line until one succeeds; every change saves the whole catalog again.
-void SelvoModel::noteCatalogSave(std::error_code error) {
-    OptionalText warning;
-    if (error)
-        warning = "Ratings could not be saved (" + error.message() +
-                  "). Selvo keeps them and tries again with your next change.";
-    assign(catalogWarning_, std::move(warning), &SelvoModel::catalogWarningChanged);
+    if (catalog_) catalog_->put(rating, id); // saved once the operation has stored all its changes
 }
 
 void SelvoModel::pushUndo(UndoEntry entry) {
@@ -89,6 +75,7 @@ void SelvoModel::update(const RatingChange& change, bool advance) {
     Rating changed = old;
     change(changed);
     store(id, changed);
+    saveRatings();
     if (!advance || !autoAdvance_) return;
 
     const auto visible = visiblePositions();
@@ -117,6 +104,7 @@ void SelvoModel::undo() {
     undoStack_.pop_back();
     emit undoStackChanged();
     for (const auto& [id, previous] : entry) store(id, previous);
+    saveRatings();
 }
 
 void SelvoModel::bulk(const ShotIDs& ids, const RatingChange& change) {
@@ -130,7 +118,9 @@ void SelvoModel::bulk(const ShotIDs& ids, const RatingChange& change) {
         change(changed);
         store(id, changed);
     }
-    if (!previous.empty()) pushUndo(std::move(previous));
+    if (previous.empty()) return;
+    pushUndo(std::move(previous));
+    saveRatings();
 }
 
 void SelvoModel::rejectSoft() { bulk(soft_, RatingChanges::setFlag(Rating::Flag::reject)); }

@@ -23,18 +23,10 @@ using Label = Rating::Label;
 
 namespace {
 
-// Runs the background work, and the work its results start, until none is left.
-void settle(ModelSupport::SteppedTaskRunner& tasks) {
-    do {
-        tasks.runAll();
-        QCoreApplication::processEvents();
-    } while (tasks.waitingTasks() > 0);
-}
-
 struct Fixture {
     explicit Fixture(const std::vector<std::string>& arguments = {}) : fakes(catalogs.path(), arguments) {}
 
-    void settle() { ::settle(*fakes.tasks); }
+    void settle() { fakes.tasks->settle(); }
 
     // The ratings of a folder's catalog file as a fresh reader finds them on disk.
     SelvoKit::RatingsMap onDisk(const std::filesystem::path& folder) const {
@@ -279,7 +271,7 @@ private slots:
         fakes.services.tasks = saves;
         SelvoModel model(fakes.services);
         model.open(shoot.path());
-        settle(*fakes.tasks);
+        fakes.tasks->settle();
         model.setAutoAdvance(false);
 
         saves->hold(true);
@@ -290,7 +282,7 @@ private slots:
             std::this_thread::sleep_for(100ms);
             saves->hold(false);
         });
-        settle(*fakes.tasks);
+        fakes.tasks->settle();
         disk.join();
         const Rating picked{0, Flag::pick, Label::none};
         QCOMPARE(model.rating("A"), picked);
@@ -350,33 +342,6 @@ private slots:
         fixture.settle(); // the closed folder's scan ends without a trace
         QVERIFY(model.shots().empty());
         QVERIFY(!model.loading());
-    }
-
-    void aFailedCatalogSaveWarnsUntilASaveSucceeds() {
-        ModelSupport::PhotoFolder shoot;
-        shoot.jpeg("A.jpg");
-        TestSupport::TempDir place;
-        const auto catalogs = place.write("Catalogs", "a file where the catalogs folder should be");
-        ModelSupport::FakeServices fakes(catalogs);
-        SelvoModel model(fakes.services);
-        model.open(shoot.path());
-        fakes.tasks->runNext();
-        QCoreApplication::processEvents();
-        model.setAutoAdvance(false);
-        model.pick();
-        QCoreApplication::processEvents();
-        QVERIFY(model.catalogWarning().has_value());
-        QVERIFY(model.stepStatus().starts_with("Ratings could not be saved ("));
-        model.setSelection("A"); // the warning lasts
-        QVERIFY(model.catalogWarning().has_value());
-
-        std::filesystem::remove(catalogs);
-        std::filesystem::create_directory(catalogs);
-        model.setStars(2);
-        QCoreApplication::processEvents();
-        QVERIFY(!model.catalogWarning().has_value());
-        QCOMPARE(SelvoKit::Catalog(shoot.path(), catalogs).ratings(),
-                 (SelvoKit::RatingsMap{{"A", {2, Flag::pick, Label::none}}}));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ModelSupport/FakeServices.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace ModelSupport {
@@ -35,6 +37,13 @@ bool SteppedTaskRunner::runWaiting(bool oldest) {
 void SteppedTaskRunner::runAll() {
     while (runNext()) {
     }
+}
+
+void SteppedTaskRunner::settle() {
+    do {
+        runAll();
+        QCoreApplication::processEvents();
+    } while (waitingTasks() > 0);
 }
 
 void SteppedTaskRunner::runPrefetches() {

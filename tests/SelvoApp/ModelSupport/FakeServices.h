@@ -21,7 +21,10 @@ public:
     void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& body) override;
     void runWorkers(std::size_t workers, const std::function<void()>& worker) override;
     void prefetch(std::function<void()> job) override;
-    void save(std::function<void()> job) override { job(); }
+    void save(std::function<void()> job) override {
+        ++savesRun;
+        job();
+    }
 
     // Runs the oldest waiting task; false when none waits.
     bool runNext();
@@ -29,6 +32,8 @@ public:
     bool runNewest();
     // Runs tasks until none waits, also those that running ones start.
     void runAll();
+    // Runs tasks and the results they post to the GUI thread, and the work those start, until none is left.
+    void settle();
     // Runs the waiting prefetch jobs.
     void runPrefetches();
 
@@ -36,6 +41,7 @@ public:
     std::size_t waitingPrefetches() const { return prefetches.size(); }
     const std::vector<Priority>& priorities() const { return startedPriorities; }
     std::size_t lastWorkerCount() const { return workerCount; }
+    std::size_t saves() const { return savesRun; }
 
 private:
     bool runWaiting(bool oldest);
@@ -44,6 +50,7 @@ private:
     std::deque<std::function<void()>> prefetches;
     std::vector<Priority> startedPriorities;
     std::size_t workerCount = 0;
+    std::size_t savesRun = 0;
 };
 
 // Runs scheduled actions when the test moves time on.
