@@ -5,6 +5,7 @@
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/RatingChanges.h"
 #include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/Views/LabelButton.h"
 #include "SelvoApp/Views/NamedColours.h"
 
 #include <QCheckBox>
@@ -13,9 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,51 +49,11 @@ QGridLayout* table(int columnSpacing, int rowSpacing) {
     return grid;
 }
 
-void row(QGridLayout* grid, const QString& title, QLabel* value) {
-    const int at = grid->rowCount();
-    grid->addWidget(textLabel(title, TextStyle::caption, TextColour::secondary), at, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(value, at, 1, Qt::AlignLeft | Qt::AlignTop);
+void setColour(QWidget* widget, const QColor& colour) {
+    if (widget->palette().color(QPalette::WindowText) != colour) LumivexStyle::setTextColour(widget, colour);
 }
 
-QLabel* selectable(const QString& value) {
-    QLabel* label = textLabel(value, TextStyle::caption);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFocusPolicy(Qt::NoFocus);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* coloured(QLabel* label, const QColor& colour) {
-    LumivexStyle::setTextColour(label, colour);
-    return label;
-}
-
-// A colour-label button: a filled circle with a ring when it is the current label.
-class LabelButton final : public QToolButton {
-public:
-    LabelButton(Label label, bool current, QWidget* parent) : QToolButton(parent), label(label), current(current) {
-        setFixedSize(18, 18);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(NamedColours::of(label));
-        painter.drawEllipse(QRectF(0, 0, 18, 18));
-        if (!current) return;
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(LumivexStyle::withOpacity(LumivexStyle::textColour(TextColour::primary), 0.9), 2));
-        painter.drawEllipse(QRectF(1, 1, 16, 16));
-    }
-
-private:
-    Label label;
-    bool current;
-};
+QColor primary() { return LumivexStyle::textColour(TextColour::primary); }
 
 QString labelName(Label label) {
     switch (label) {
@@ -110,6 +69,18 @@ QString labelName(Label label) {
 
 } // namespace
 
+void InspectorView::Row::show(const QString& text, const QColor& colour) {
+    value->setText(text);
+    setColour(value, colour);
+    title->show();
+    value->show();
+}
+
+void InspectorView::Row::hide() {
+    title->hide();
+    value->hide();
+}
+
 InspectorView::InspectorView(SelvoModel& shownModel, QWidget* parent) : QScrollArea(parent), model(shownModel) {
     setFixedWidth(columnWidth);
     setFrameShape(QFrame::NoFrame);
@@ -117,8 +88,25 @@ InspectorView::InspectorView(SelvoModel& shownModel, QWidget* parent) : QScrollA
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(&model, &SelvoModel::changed, this, &InspectorView::rebuild);
-    rebuild();
+
+    auto* content = new QWidget;
+    content->setFocusPolicy(Qt::NoFocus);
+    auto* items = column(content, 18);
+    items->setContentsMargins(16, 16, 16, 16);
+    noSelection = textLabel(QStringLiteral("No photo selected"), TextStyle::body, TextColour::secondary);
+    items->addWidget(noSelection);
+    for (QWidget* part : {makeDetails(), static_cast<QWidget*>(new LumivexStyle::Divider), makeControls(),
+                          static_cast<QWidget*>(new LumivexStyle::Divider), makeChecks()}) {
+        items->addWidget(part);
+        selectedParts.push_back(part);
+    }
+    items->addWidget(new LumivexStyle::Divider);
+    items->addWidget(makeKeys());
+    items->addStretch(1);
+    setWidget(content);
+
+    connect(&model, &SelvoModel::changed, this, &InspectorView::refresh);
+    refresh();
 }
 
 QString InspectorView::takenText(std::chrono::system_clock::time_point date) {
@@ -131,128 +119,110 @@ QString InspectorView::takenText(std::chrono::system_clock::time_point date) {
            locale.toString(local.time(), timeFormat);
 }
 
+QString InspectorView::exposureText(const std::string& exposure) {
+    const QString separator = QStringLiteral(" · ");
+    QStringList pieces = QString::fromStdString(exposure).split(separator);
+    for (QString& piece : pieces) piece.replace(QLatin1Char(' '), QChar(0x00A0));
+    return pieces.join(separator);
+}
+
 QString InspectorView::facesText(std::int64_t faces, std::int64_t eyesClosed) {
     if (faces == 0) return QStringLiteral("None found");
     if (eyesClosed == 0) return QStringLiteral("%1 · eyes open").arg(faces);
     return QStringLiteral("%1 · eyes closed on %2").arg(faces).arg(eyesClosed);
 }
 
-void InspectorView::rebuild() {
-    auto* content = new QWidget;
-    content->setFocusPolicy(Qt::NoFocus);
-    auto* items = column(content, 18);
-    items->setContentsMargins(16, 16, 16, 16);
-    if (const auto shot = model.selectedShot()) {
-        items->addWidget(details(*shot));
-        items->addWidget(new LumivexStyle::Divider);
-        items->addWidget(controls(*shot));
-        items->addWidget(new LumivexStyle::Divider);
-        items->addWidget(checks(*shot));
-    } else {
-        items->addWidget(textLabel(QStringLiteral("No photo selected"), TextStyle::body, TextColour::secondary));
-    }
-    items->addWidget(new LumivexStyle::Divider);
-    items->addWidget(keys());
-    items->addStretch(1);
-    const int scrolled = verticalScrollBar() ? verticalScrollBar()->value() : 0;
-    setWidget(content);
-    verticalScrollBar()->setValue(scrolled);
+InspectorView::Row InspectorView::addRow(QGridLayout* grid, const QString& title, bool selectable) {
+    const int at = grid->rowCount();
+    Row row{textLabel(title, TextStyle::caption, TextColour::secondary),
+            wrapping(textLabel(QString(), TextStyle::caption))};
+    if (selectable) row.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row.value->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(row.title, at, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(row.value, at, 1); // the whole column, so the text wraps within it
+    return row;
 }
 
-QWidget* InspectorView::details(const SelvoKit::Shot& shot) {
+QWidget* InspectorView::makeDetails() {
     auto* box = new QWidget;
     auto* layout = column(box, 8);
-    layout->addWidget(wrapping(textLabel(QString::fromStdString(shot.name()), TextStyle::headline)));
+    name = wrapping(textLabel(QString(), TextStyle::headline));
+    layout->addWidget(name);
     auto* grid = table(10, 5);
-    row(grid, QStringLiteral("Files"), selectable(QString::fromStdString(shot.kinds())));
-    if (shot.captureDate) row(grid, QStringLiteral("Taken"), selectable(takenText(*shot.captureDate)));
-    if (shot.camera) row(grid, QStringLiteral("Camera"), selectable(QString::fromStdString(*shot.camera)));
-    if (shot.lens) row(grid, QStringLiteral("Lens"), selectable(QString::fromStdString(*shot.lens)));
-    if (shot.exposure) row(grid, QStringLiteral("Exposure"), selectable(QString::fromStdString(*shot.exposure)));
-    if (shot.width >= 1)
-        row(grid, QStringLiteral("Size"), selectable(QStringLiteral("%1 × %2").arg(shot.width).arg(shot.height)));
-    const auto burst = model.bursts().find(shot.id);
-    if (burst != model.bursts().end()) {
-        int frames = 0;
-        for (const auto& [id, number] : model.bursts()) frames += number == burst->second ? 1 : 0;
-        row(grid, QStringLiteral("Burst"), selectable(QStringLiteral("%1 · %2 frames").arg(burst->second).arg(frames)));
-    }
+    files = addRow(grid, QStringLiteral("Files"), true);
+    taken = addRow(grid, QStringLiteral("Taken"), true);
+    camera = addRow(grid, QStringLiteral("Camera"), true);
+    lens = addRow(grid, QStringLiteral("Lens"), true);
+    exposure = addRow(grid, QStringLiteral("Exposure"), true);
+    size = addRow(grid, QStringLiteral("Size"), true);
+    burst = addRow(grid, QStringLiteral("Burst"), true);
     layout->addLayout(grid);
     return box;
 }
 
-QWidget* InspectorView::controls(const SelvoKit::Shot& shot) {
+QWidget* InspectorView::makeControls() {
     auto* box = new QWidget;
     auto* layout = column(box, 12);
-    const SelvoKit::Rating rating = model.rating(shot.id);
-    const std::string id = shot.id;
 
-    auto* stars = new QHBoxLayout;
-    stars->setSpacing(2);
+    auto* starRow = new QHBoxLayout;
+    starRow->setSpacing(2);
     for (int n = 1; n <= 5; ++n) {
         auto* star = new QToolButton;
         star->setObjectName(QStringLiteral("star%1").arg(n));
         star->setAutoRaise(true);
         star->setFocusPolicy(Qt::NoFocus);
-        const bool lit = n <= rating.stars;
-        star->setIcon(LumivexStyle::Symbols::icon(lit ? "star.fill" : "star",
-                                                  lit ? NamedColours::yellow()
-                                                      : LumivexStyle::textColour(TextColour::secondary)));
         star->setIconSize(QSize(18, 18));
         star->setToolTip(QStringLiteral("%1 star%2 (%1)").arg(n).arg(n == 1 ? "" : "s"));
-        connect(star, &QToolButton::clicked, this, [this, id, n] {
-            model.setSelection(id);
+        connect(star, &QToolButton::clicked, this, [this, n] {
+            model.setSelection(shotID);
             model.update(RatingChanges::toggleStars(n), false);
         });
-        stars->addWidget(star);
+        starRow->addWidget(star);
+        stars[size_t(n - 1)] = star;
     }
-    stars->addStretch(1);
-    layout->addLayout(stars);
+    starRow->addStretch(1);
+    layout->addLayout(starRow);
 
     auto* flags = new QHBoxLayout;
     flags->setSpacing(8);
-    const auto flagButton = [&](const QString& title, const char* on, const char* off, bool active, const QColor& tint,
-                                const QString& help, RatingChange change) {
+    const auto flagButton = [&](const QString& title, const QString& help, RatingChange change) {
         auto* button = new QPushButton(title);
         button->setObjectName(title);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(LumivexStyle::Symbols::icon(active ? on : off, active ? std::optional(tint) : std::nullopt));
-        if (active) LumivexStyle::setTextColour(button, tint);
         button->setToolTip(help);
         connect(button, &QPushButton::clicked, this, [this, change] { model.update(change, false); });
         flags->addWidget(button);
+        return button;
     };
-    flagButton(QStringLiteral("Pick"), "flag.fill", "flag", rating.flag == Flag::pick, NamedColours::green(),
-               QStringLiteral("Pick (P)"), RatingChanges::togglePick());
-    flagButton(QStringLiteral("Reject"), "xmark.circle.fill", "xmark.circle", rating.flag == Flag::reject,
-               NamedColours::red(), QStringLiteral("Reject (X)"), RatingChanges::toggleReject());
+    pick = flagButton(QStringLiteral("Pick"), QStringLiteral("Pick (P)"), RatingChanges::togglePick());
+    reject = flagButton(QStringLiteral("Reject"), QStringLiteral("Reject (X)"), RatingChanges::toggleReject());
     flags->addStretch(1);
     layout->addLayout(flags);
 
-    auto* labels = new QHBoxLayout;
-    labels->setSpacing(8);
+    auto* labelRow = new QHBoxLayout;
+    labelRow->setSpacing(8);
     for (const Label label : SelvoKit::Rating::allLabels) {
         if (label == Label::none) continue;
-        auto* button = new LabelButton(label, rating.label == label, nullptr);
+        auto* button = new LabelButton(label);
         button->setObjectName(labelName(label));
         button->setToolTip(labelName(label));
         connect(button, &QToolButton::clicked, this, [this, label] { model.setLabel(label); });
-        labels->addWidget(button);
+        labelRow->addWidget(button);
+        labels.push_back(button);
     }
-    labels->addStretch(1);
-    layout->addLayout(labels);
+    labelRow->addStretch(1);
+    layout->addLayout(labelRow);
 
-    auto* advance = new QCheckBox(QStringLiteral("Move to the next photo after rating"));
+    advance = new QCheckBox(QStringLiteral("Move to the next photo after rating"));
     advance->setObjectName("autoAdvance");
     advance->setFocusPolicy(Qt::NoFocus);
     advance->setFont(LumivexStyle::textFont(TextStyle::caption));
-    advance->setChecked(model.autoAdvance());
     connect(advance, &QCheckBox::toggled, this, [this](bool on) { model.setAutoAdvance(on); });
     layout->addWidget(advance);
     return box;
 }
 
-QWidget* InspectorView::checks(const SelvoKit::Shot& shot) {
+QWidget* InspectorView::makeChecks() {
     auto* box = new QWidget;
     auto* layout = column(box, 6);
     auto* header = new QHBoxLayout;
@@ -260,40 +230,20 @@ QWidget* InspectorView::checks(const SelvoKit::Shot& shot) {
     header->addStretch(1);
     header->addWidget(textLabel(QStringLiteral("on this computer"), TextStyle::caption2, TextColour::tertiary));
     layout->addLayout(header);
-
-    const auto result = model.assessments().find(shot.id);
-    if (result == model.assessments().end()) {
-        layout->addWidget(textLabel(model.checking() ? QStringLiteral("Checking…") : QStringLiteral("Not checked"),
-                               TextStyle::caption, TextColour::secondary));
-        return box;
-    }
+    checkState = textLabel(QString(), TextStyle::caption, TextColour::secondary);
+    layout->addWidget(checkState);
+    checkGrid = new QWidget;
     auto* grid = table(10, 4);
-    const bool soft = model.soft().contains(shot.id);
-    row(grid, QStringLiteral("Focus"),
-        soft ? coloured(wrapping(textLabel(QStringLiteral("Soft: much less sharp than the rest of the shoot"), TextStyle::caption)),
-                        NamedColours::orange())
-             : wrapping(textLabel(QStringLiteral("Sharp"), TextStyle::caption)));
-    const auto& assessment = result->second;
-    QLabel* faces = textLabel(facesText(assessment.faces, assessment.eyesClosed), TextStyle::caption);
-    row(grid, QStringLiteral("Faces"), assessment.eyesClosed >= 1 ? coloured(faces, NamedColours::orange()) : faces);
-    const auto pick = model.aiPicks().find(shot.id);
-    if (pick != model.aiPicks().end()) {
-        const QString reason = QString::fromStdString(pick->second);
-        row(grid, QStringLiteral("AI"),
-            wrapping(textLabel(reason.isEmpty() ? QStringLiteral("Chosen") : QStringLiteral("Chosen: ") + reason,
-                          TextStyle::caption)));
-    }
-    if (model.bursts().contains(shot.id)) {
-        row(grid, QStringLiteral("Burst"),
-            textLabel(model.bestOfBurst().contains(shot.id) ? QStringLiteral("Best of this burst")
-                                                       : QStringLiteral("Another frame is better"),
-                 TextStyle::caption));
-    }
-    layout->addLayout(grid);
+    checkGrid->setLayout(grid);
+    focus = addRow(grid, QStringLiteral("Focus"), false);
+    faces = addRow(grid, QStringLiteral("Faces"), false);
+    ai = addRow(grid, QStringLiteral("AI"), false);
+    burstCheck = addRow(grid, QStringLiteral("Burst"), false);
+    layout->addWidget(checkGrid);
     return box;
 }
 
-QWidget* InspectorView::keys() {
+QWidget* InspectorView::makeKeys() {
     auto* box = new QWidget;
     auto* layout = column(box, 4);
     layout->addWidget(textLabel(QStringLiteral("Keys"), TextStyle::caption, TextColour::secondary, QFont::DemiBold));
@@ -316,6 +266,93 @@ QWidget* InspectorView::keys() {
     }
     layout->addLayout(grid);
     return box;
+}
+
+void InspectorView::refresh() {
+    const auto shot = model.selectedShot();
+    noSelection->setVisible(!shot);
+    for (QWidget* part : selectedParts) part->setVisible(bool(shot));
+    if (!shot) return;
+    if (shot->id != shotID) shownRating.reset();
+    shotID = shot->id;
+    showDetails(*shot);
+    showRating(model.rating(shot->id));
+    advance->setChecked(model.autoAdvance());
+    showChecks(*shot);
+}
+
+void InspectorView::showDetails(const SelvoKit::Shot& shot) {
+    name->setText(QString::fromStdString(shot.name()));
+    files.show(QString::fromStdString(shot.kinds()), primary());
+    const auto showIf = [](Row& row, const std::optional<QString>& text) {
+        if (text) row.show(*text, primary());
+        else row.hide();
+    };
+    showIf(taken, shot.captureDate ? std::optional(takenText(*shot.captureDate)) : std::nullopt);
+    showIf(camera, shot.camera ? std::optional(QString::fromStdString(*shot.camera)) : std::nullopt);
+    showIf(lens, shot.lens ? std::optional(QString::fromStdString(*shot.lens)) : std::nullopt);
+    showIf(exposure, shot.exposure ? std::optional(exposureText(*shot.exposure)) : std::nullopt);
+    showIf(size, shot.width >= 1 ? std::optional(QStringLiteral("%1 × %2").arg(shot.width).arg(shot.height))
+                                 : std::nullopt);
+    std::optional<QString> burstText;
+    if (const auto number = model.bursts().find(shot.id); number != model.bursts().end()) {
+        int frames = 0;
+        for (const auto& [id, other] : model.bursts()) frames += other == number->second ? 1 : 0;
+        burstText = QStringLiteral("%1 · %2 frames").arg(number->second).arg(frames);
+    }
+    showIf(burst, burstText);
+}
+
+void InspectorView::showRating(const SelvoKit::Rating& rating) {
+    if (shownRating == rating) return;
+    shownRating = rating;
+    for (int n = 1; n <= 5; ++n) {
+        const bool lit = n <= rating.stars;
+        stars[size_t(n - 1)]->setIcon(LumivexStyle::Symbols::icon(
+            lit ? "star.fill" : "star", lit ? NamedColours::yellow() : LumivexStyle::textColour(TextColour::secondary)));
+    }
+    const auto showFlag = [](QPushButton* button, bool active, const char* on, const char* off, const QColor& tint) {
+        button->setIcon(LumivexStyle::Symbols::icon(active ? on : off, active ? std::optional(tint) : std::nullopt));
+        if (active) LumivexStyle::setTextColour(button, tint);
+        else button->setPalette(QPalette()); // the default tint
+    };
+    showFlag(pick, rating.flag == Flag::pick, "flag.fill", "flag", NamedColours::green());
+    showFlag(reject, rating.flag == Flag::reject, "xmark.circle.fill", "xmark.circle", NamedColours::red());
+    std::size_t index = 0;
+    for (const Label label : SelvoKit::Rating::allLabels) {
+        if (label != Label::none) labels[index++]->setCurrent(rating.label == label);
+    }
+}
+
+void InspectorView::showChecks(const SelvoKit::Shot& shot) {
+    const auto result = model.assessments().find(shot.id);
+    const bool checked = result != model.assessments().end();
+    checkState->setVisible(!checked);
+    checkGrid->setVisible(checked);
+    if (!checked) {
+        checkState->setText(model.checking() ? QStringLiteral("Checking…") : QStringLiteral("Not checked"));
+        return;
+    }
+    if (model.soft().contains(shot.id))
+        focus.show(QStringLiteral("Soft: much less sharp than the rest of the shoot"), NamedColours::orange());
+    else
+        focus.show(QStringLiteral("Sharp"), primary());
+    const auto& assessment = result->second;
+    faces.show(facesText(assessment.faces, assessment.eyesClosed),
+               assessment.eyesClosed >= 1 ? NamedColours::orange() : primary());
+    if (const auto pickReason = model.aiPicks().find(shot.id); pickReason != model.aiPicks().end()) {
+        const QString reason = QString::fromStdString(pickReason->second);
+        ai.show(reason.isEmpty() ? QStringLiteral("Chosen") : QStringLiteral("Chosen: ") + reason, primary());
+    } else {
+        ai.hide();
+    }
+    if (model.bursts().contains(shot.id)) {
+        burstCheck.show(model.bestOfBurst().contains(shot.id) ? QStringLiteral("Best of this burst")
+                                                              : QStringLiteral("Another frame is better"),
+                        primary());
+    } else {
+        burstCheck.hide();
+    }
 }
 
 } // namespace SelvoApp

@@ -1,5 +1,6 @@
 #include "SelvoApp/Views/InspectorView.h"
 
+#include "SelvoApp/Views/LabelButton.h"
 #include "ViewFixture.h"
 
 #include <QAbstractButton>
@@ -15,10 +16,20 @@ using Label = Rating::Label;
 
 namespace {
 
+// The texts of the labels the view shows.
 QStringList texts(const QWidget& view) {
     QStringList result;
-    for (const QLabel* label : view.findChildren<QLabel*>()) result << label->text();
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&view)) result << label->text();
+    }
     return result;
+}
+
+const QLabel* shown(const QWidget& view, const QString& text) {
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&view) && label->text() == text) return label;
+    }
+    return nullptr;
 }
 
 struct Inspector {
@@ -58,7 +69,7 @@ private slots:
         QVERIFY(shown.contains("Space, Z"));
         QVERIFY(shown.contains("Zoom to 100% (or double-click a spot)"));
         QVERIFY(!shown.contains("Files"));
-        QVERIFY(!inspector.button("Pick"));
+        QVERIFY(!inspector.button("Pick")->isVisibleTo(&inspector.view));
     }
 
     void detailsShowWhatIsKnown() {
@@ -77,6 +88,56 @@ private slots:
         QVERIFY(second.contains("Not checked"));
     }
 
+    void longValuesWrapWithinTheColumn() {
+        Inspector inspector;
+        auto shots = inspector.model.shots();
+        shots[0].lens = "RF24-105mm F4 L IS USM";
+        shots[0].camera = "Canon EOS R6 Mark II";
+        shots[0].exposure = "1/125 s · f/5.6 · ISO 200 · 105 mm";
+        inspector.model.setShots(shots);
+        inspector.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&inspector.view));
+        QTRY_VERIFY(texts(inspector.view).contains("RF24-105mm F4 L IS USM"));
+        QCoreApplication::processEvents();
+        const QWidget* column = inspector.view.widget();
+        for (const QString& value : {QString("RF24-105mm F4 L IS USM"), QString("Canon EOS R6 Mark II"),
+                                     InspectorView::takenText(*shots[0].captureDate)}) {
+            const QLabel* label = shown(inspector.view, value);
+            QVERIFY2(label, qPrintable(value));
+            const QRect place(label->mapTo(column, QPoint()), label->size());
+            QVERIFY2(place.right() < column->width() - 15, qPrintable(value)); // inside the column's padding
+            // Every line of the wrapped text fits the label's height.
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                                    Qt::TextWordWrap, label->text());
+            QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                     qPrintable(QString("%1: %2×%3 in %4×%5").arg(value).arg(needed.width()).arg(needed.height())
+                                    .arg(label->width()).arg(label->height())));
+        }
+        // "ISO" and its number stay on one line.
+        const auto labels = inspector.view.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->isVisible() && label->text() == QString::fromUtf8("1/125\u00a0s · f/5.6 · ISO\u00a0200 · 105\u00a0mm");
+        }));
+    }
+
+    void valuesUpdateInPlace() {
+        Inspector inspector;
+        QTRY_VERIFY(texts(inspector.view).contains("s1"));
+        const auto widgets = inspector.view.findChildren<QWidget*>().size();
+        QAbstractButton* pick = inspector.button("Pick");
+        inspector.model.setLabel(Label::green);
+        inspector.model.pick();
+        QTRY_VERIFY(static_cast<SelvoApp::LabelButton*>(inspector.button("Green"))->isCurrent());
+        for (const char* other : {"Red", "Yellow", "Blue", "Purple"})
+            QVERIFY(!static_cast<SelvoApp::LabelButton*>(inspector.button(other))->isCurrent());
+        inspector.model.setSelection("s2");
+        QTRY_VERIFY(texts(inspector.view).contains("s2"));
+        QVERIFY(!texts(inspector.view).contains("RF 50mm"));
+        QVERIFY(!static_cast<SelvoApp::LabelButton*>(inspector.button("Green"))->isCurrent());
+        QCOMPARE(inspector.button("Pick"), pick);
+        QCOMPARE(inspector.view.findChildren<QWidget*>().size(), widgets);
+    }
+
     void facesTexts() {
         QCOMPARE(InspectorView::facesText(0, 0), QString("None found"));
         QCOMPARE(InspectorView::facesText(2, 0), QString("2 · eyes open"));
@@ -86,12 +147,11 @@ private slots:
     void starButtonsToggleWithoutTouchingTheFlag() {
         Inspector inspector;
         inspector.model.reject();
-        QTRY_VERIFY(inspector.button("star3"));
+        QTRY_VERIFY(texts(inspector.view).contains("s1"));
         QCOMPARE(inspector.button("star1")->toolTip(), QString("1 star (1)"));
         QCOMPARE(inspector.button("star3")->toolTip(), QString("3 stars (3)"));
         inspector.button("star3")->click();
         QCOMPARE(inspector.model.rating("s1"), (Rating{3, Flag::reject, Label::none}));
-        QTRY_VERIFY(inspector.button("star3"));
         inspector.button("star3")->click();
         QCOMPARE(inspector.model.rating("s1"), (Rating{0, Flag::reject, Label::none}));
         QCOMPARE(inspector.model.selection(), std::optional<std::string>("s1"));
@@ -100,17 +160,14 @@ private slots:
     void flagAndLabelButtonsToggleAndNeverAdvance() {
         Inspector inspector;
         inspector.model.setAutoAdvance(true);
-        QTRY_VERIFY(inspector.button("Pick"));
+        QTRY_VERIFY(texts(inspector.view).contains("s1"));
         QCOMPARE(inspector.button("Pick")->toolTip(), QString("Pick (P)"));
         inspector.button("Pick")->click();
         QCOMPARE(inspector.model.rating("s1").flag, Flag::pick);
-        QTRY_VERIFY(inspector.button("Reject"));
         inspector.button("Reject")->click();
         QCOMPARE(inspector.model.rating("s1").flag, Flag::reject);
-        QTRY_VERIFY(inspector.button("Purple"));
         inspector.button("Purple")->click();
         QCOMPARE(inspector.model.rating("s1").label, Label::purple);
-        QTRY_VERIFY(inspector.button("Purple"));
         inspector.button("Purple")->click();
         QCOMPARE(inspector.model.rating("s1").label, Label::none);
         QCOMPARE(inspector.model.selection(), std::optional<std::string>("s1"));
@@ -119,7 +176,7 @@ private slots:
 
     void autoAdvanceCheckboxIsBound() {
         Inspector inspector;
-        QTRY_VERIFY(inspector.view.findChild<QCheckBox*>("autoAdvance"));
+        QTRY_VERIFY(texts(inspector.view).contains("s1"));
         auto* box = inspector.view.findChild<QCheckBox*>("autoAdvance");
         QCOMPARE(box->text(), QString("Move to the next photo after rating"));
         QVERIFY(!box->isChecked());
