@@ -1,5 +1,5 @@
-// Starts the real application in a virtual X server on a generated folder, types rating keys into its window
-// and reads the folder's catalog file back from disk.
+// Starts the real application in a virtual X server on a generated folder, types rating keys and moves the mouse
+// in its window, and reads the folder's catalog file back from disk.
 #include "SelvoKit/Catalog.h"
 
 #include "support/Program.h"
@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -52,23 +53,14 @@ private:
     QProcess server;
 };
 
-} // namespace
-
-class CullingEndToEndTest : public QObject {
-    Q_OBJECT
-private slots:
-    void ratingKeysTypedIntoTheWindowReachTheCatalogFile() {
-        if (!TestSupport::hasProgram("Xvfb") || !TestSupport::hasProgram("xdotool"))
-            QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh installs both)");
-        TestSupport::TempDir home;
-        const auto shoot = home / "Shoot";
+// The application on a virtual display, opened on a shoot of photos of the given colours ("A.jpg", "B.jpg", …).
+class RunningApplication {
+public:
+    explicit RunningApplication(const std::vector<QColor>& colours) {
         std::filesystem::create_directories(shoot);
-        writePhoto(shoot / "A.jpg", Qt::red);
-        writePhoto(shoot / "B.jpg", Qt::green);
-        writePhoto(shoot / "C.jpg", Qt::blue);
-
-        VirtualDisplay display;
-        QVERIFY2(!display.name.isEmpty(), "the virtual X server did not start");
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            writePhoto(shoot / (std::string(1, char('A' + i)) + ".jpg"), colours[i]);
+        if (display.name.isEmpty()) return;
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display.name);
@@ -79,46 +71,146 @@ private slots:
         environment.insert("HOME", QString::fromStdString(home.path().string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
-        QProcess application;
         application.setProcessEnvironment(environment);
         application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         application.start(SELVO_APPLICATION, {"-LXOpenFolder", QString::fromStdString(shoot.string())});
-        QVERIFY(application.waitForStarted(10000));
+        if (!application.waitForStarted(10000)) return;
 
-        const auto xdotool = [&](std::vector<std::string> arguments) {
-            arguments.insert(arguments.begin(), {"env", "DISPLAY=" + display.name.toStdString(), "xdotool"});
-            return TestSupport::runProgram(arguments);
-        };
         // The title names the folder once its photos are listed.
-        std::string window;
+        const std::string title = "^Shoot .* " + std::to_string(colours.size()) + " of " +
+                                  std::to_string(colours.size()) + " photos$";
         QElapsedTimer waited;
         waited.start();
         while (window.empty() && waited.elapsed() < 60000) {
-            const auto found = xdotool({"search", "--onlyvisible", "--name", "^Shoot .* 3 of 3 photos$"});
+            const auto found = xdotool({"search", "--onlyvisible", "--name", title});
             if (found.exitCode == 0) window = found.output.substr(0, found.output.find('\n'));
             else QTest::qWait(250);
         }
-        QVERIFY2(!window.empty(), "the browser window did not show the folder");
-        QCOMPARE(xdotool({"windowfocus", "--sync", window}).exitCode, 0);
-        // A gets 5 stars and the selection moves on; B is picked; C is rejected.
-        QCOMPARE(xdotool({"key", "--delay", "150", "5", "p", "x"}).exitCode, 0);
+        if (!window.empty()) xdotool({"windowfocus", "--sync", window});
+    }
 
-        const auto file = home / "data" / "Lumivex Selvo" / "Catalogs" / (SelvoKit::Catalog::key(shoot) + ".json");
-        nlohmann::json ratings;
-        waited.restart();
-        while (waited.elapsed() < 20000) {
-            if (const auto json = readJSON(file); json && json->contains("ratings") && (*json)["ratings"].size() == 3) {
-                ratings = (*json)["ratings"];
-                break;
-            }
-            QTest::qWait(200);
-        }
+    ~RunningApplication() {
         application.terminate();
         application.waitForFinished(10000);
+    }
+
+    bool started() const { return !window.empty(); }
+
+    TestSupport::ProgramResult xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"env", "DISPLAY=" + display.name.toStdString(), "xdotool"});
+        return TestSupport::runProgram(arguments);
+    }
+
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> arguments{"key", "--delay", "150"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        QCOMPARE(xdotool(arguments).exitCode, 0);
+    }
+
+    // The window's size.
+    QSize size() {
+        std::istringstream shell(xdotool({"getwindowgeometry", "--shell", window}).output);
+        QSize result;
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) result.setWidth(std::stoi(line.substr(6)));
+            if (line.rfind("HEIGHT=", 0) == 0) result.setHeight(std::stoi(line.substr(7)));
+        }
+        return result;
+    }
+
+    // Presses the left button at a point of the window, moves by an offset in steps and lets go.
+    void drag(QPoint from, QPoint by) {
+        const auto to = [&](QPoint point) {
+            QCOMPARE(xdotool({"mousemove", "--window", window, std::to_string(point.x()), std::to_string(point.y())})
+                         .exitCode,
+                     0);
+            QTest::qWait(50);
+        };
+        to(from);
+        QCOMPARE(xdotool({"mousedown", "1"}).exitCode, 0);
+        for (int step = 1; step <= 5; ++step) to(from + by * step / 5);
+        QCOMPARE(xdotool({"mouseup", "1"}).exitCode, 0);
+        QTest::qWait(150);
+    }
+
+    void doubleClick(QPoint at) {
+        QCOMPARE(xdotool({"mousemove", "--window", window, std::to_string(at.x()), std::to_string(at.y())}).exitCode, 0);
+        QCOMPARE(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}).exitCode, 0);
+        QTest::qWait(600); // the full-resolution picture is decoded meanwhile
+    }
+
+    // The catalog's ratings once it holds `count` of them, or what it holds after 20 seconds.
+    nlohmann::json ratings(std::size_t count) {
+        const auto file = home / "data" / "Lumivex Selvo" / "Catalogs" / (SelvoKit::Catalog::key(shoot) + ".json");
+        nlohmann::json read = nlohmann::json::object();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            if (const auto json = readJSON(file); json && json->contains("ratings")) read = (*json)["ratings"];
+            if (read.size() == count) break;
+            QTest::qWait(200);
+        }
+        return read;
+    }
+
+private:
+    TestSupport::TempDir home;
+    const std::filesystem::path shoot = home / "Shoot";
+    VirtualDisplay display;
+    QProcess application;
+    std::string window;
+};
+
+} // namespace
+
+class CullingEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        if (!TestSupport::hasProgram("Xvfb") || !TestSupport::hasProgram("xdotool"))
+            QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh installs both)");
+    }
+
+    void ratingKeysTypedIntoTheWindowReachTheCatalogFile() {
+        RunningApplication app({Qt::red, Qt::green, Qt::blue});
+        QVERIFY2(app.started(), "the browser window did not show the folder");
+        // A gets 5 stars and the selection moves on; B is picked; C is rejected.
+        app.keys({"5", "p", "x"});
+        const auto ratings = app.ratings(3);
         QVERIFY2(ratings.size() == 3, "the catalog did not receive three ratings");
         QCOMPARE(ratings["A"]["stars"].get<int>(), 5);
         QCOMPARE(ratings["B"]["flag"].get<std::string>(), std::string("pick"));
         QCOMPARE(ratings["C"]["flag"].get<std::string>(), std::string("reject"));
+    }
+
+    void keysStillRateAfterTheMouseWasUsedInTheZoomView() {
+        RunningApplication app({Qt::red, Qt::green, Qt::blue, Qt::yellow});
+        QVERIFY2(app.started(), "the browser window did not show the folder");
+        const QSize window = app.size();
+        // The photo area: left of the inspector, above the filmstrip and the status bar.
+        const QPoint photo((window.width() - 271) / 2, (window.height() - 130) / 2);
+        const QPoint navigator(window.width() - 271 - 14 - 96, window.height() - 130 - 14 - 71);
+
+        app.keys({"Return", "z"}); // A alone, at 100 %
+        QTest::qWait(600);
+        app.drag(photo, {-120, -80}); // the picture is panned
+        app.keys({"Escape", "5"});    // A gets 5 stars and the selection moves to B
+
+        app.doubleClick(photo); // B at 100 % on the clicked point
+        app.doubleClick(photo); // and out again
+        app.keys({"p"});        // B is picked
+
+        app.keys({"space"});
+        QTest::qWait(600);
+        app.drag(navigator, {30, 20}); // the navigator moves the zoom view
+        app.keys({"Escape", "x", "Right", "3"}); // C rejected; D given 3 stars
+
+        const auto ratings = app.ratings(4);
+        QVERIFY2(ratings.size() == 4, qPrintable(QString::fromStdString("the catalog holds " + ratings.dump())));
+        QCOMPARE(ratings["A"]["stars"].get<int>(), 5);
+        QCOMPARE(ratings["B"]["flag"].get<std::string>(), std::string("pick"));
+        QCOMPARE(ratings["C"]["flag"].get<std::string>(), std::string("reject"));
+        QCOMPARE(ratings["D"]["stars"].get<int>(), 3);
     }
 };
 

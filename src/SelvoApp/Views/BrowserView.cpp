@@ -268,10 +268,12 @@ void BrowserView::showEvent(QShowEvent* event) {
     refresh();
 }
 
+// The browser owns the keyboard of its window while no dialog or popup is open: keys reach it also when the focus
+// is on nothing (a focused view was removed) or elsewhere in the window.
 bool BrowserView::keysApply(QObject* receiver) const {
     if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     auto* widget = qobject_cast<QWidget*>(receiver);
-    return widget && (widget == this || isAncestorOf(widget));
+    return widget && widget->window() == window();
 }
 
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {

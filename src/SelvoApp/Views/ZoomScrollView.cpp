@@ -17,6 +17,7 @@ namespace SelvoApp {
 
 ZoomScrollView::ZoomScrollView(ZoomState& zoomState, QWidget* parent) : QAbstractScrollArea(parent), state(zoomState) {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // a drag leaves the keyboard with the browser
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::OpenHandCursor);

@@ -1,8 +1,11 @@
 #include "SelvoApp/Views/BrowserView.h"
 
 #include "LumivexStyle/SegmentedPicker.h"
+#include "SelvoApp/Views/LoupeView.h"
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/Sheet.h"
+#include "SelvoApp/Views/ZoomScrollView.h"
+#include "SelvoApp/Views/ZoomView.h"
 #include "ViewFixture.h"
 
 #include <QDialog>
@@ -10,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using SelvoApp::BrowserView;
 using SelvoApp::SelvoModel;
@@ -168,6 +172,40 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         press(&browser.view, Qt::Key_P, "p");
         QCOMPARE(browser.model.rating("s2").flag, Rating::Flag::pick);
+    }
+
+    void keysStillReachTheModelAfterAClickedZoomViewGoes() {
+        ViewFixture::Model fixture;
+        fixture.useRealShots(3, {1600, 1200});
+        SelvoApp::PreviewFeed feed{fixture.model.sharedPreviews(), fixture.viewTasks};
+        QWidget window; // the browser inside a main window, as in the application
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new BrowserView(fixture.model, feed, &window);
+        layout->addWidget(view);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SelvoModel& model = fixture.model;
+        model.setAutoAdvance(false);
+        model.setSelection("s1");
+        model.setMode(SelvoModel::Mode::loupe);
+        model.setZoomed(true);
+        QTRY_VERIFY(view->loupe()->zoomView() && view->loupe()->zoomView()->showsPicture());
+        QWidget* picture = view->loupe()->zoomView()->scrollView()->viewport();
+        QTest::mousePress(picture, Qt::LeftButton, {}, picture->rect().center());
+        QTest::mouseMove(picture, picture->rect().center() + QPoint(-40, -30));
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, picture->rect().center() + QPoint(-40, -30));
+        // Keys go where Qt sends them: the focus widget, else the window.
+        const auto type = [&](Qt::Key key, const QString& text) {
+            press(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key, text);
+        };
+        type(Qt::Key_Escape, "");
+        QVERIFY(!model.zoomed());
+        QTRY_VERIFY(!view->loupe()->zoomView());
+        type(Qt::Key_5, "5");
+        QCOMPARE(model.rating("s1").stars, 5);
+        type(Qt::Key_Right, "");
+        QCOMPARE(model.selection(), std::optional<std::string>("s2"));
     }
 
     void gridReportsItsColumnsForTheArrowKeys() {
