@@ -82,6 +82,7 @@ void GridView::refresh() {
 }
 
 void GridView::layoutContent() {
+    laidOutWidth = viewport()->width();
     const GridGeometry grid = geometry();
     verticalScrollBar()->setRange(0, qMax(0, int(std::ceil(grid.contentHeight())) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -94,9 +95,36 @@ void GridView::reportColumns() {
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {
+    const auto anchor = resizeAnchor();
     QAbstractScrollArea::resizeEvent(event);
     layoutContent();
     reportColumns();
+    if (anchor) keepInPlace(anchor->first, anchor->second);
+}
+
+std::optional<std::pair<int, double>> GridView::resizeAnchor() const {
+    if (shots.empty() || laidOutWidth <= 0) return std::nullopt;
+    const GridGeometry before(laidOutWidth, int(shots.size()), cellHeight);
+    const int top = verticalScrollBar()->value();
+    const auto& selection = model.selection();
+    for (int i = 0; selection && i < int(shots.size()); ++i) {
+        if (shots[size_t(i)].id != *selection) continue;
+        const QRectF cell = before.cellRect(i).translated(0, -top);
+        if (cell.bottom() > 0 && cell.top() < viewport()->height()) return std::pair(i, cell.top());
+        break;
+    }
+    const int first = before.cellsIn(top, 1).first;
+    return std::pair(first, before.cellRect(first).top() - top);
+}
+
+void GridView::keepInPlace(int index, double offset) {
+    scrolling->stop();
+    const QRectF cell = geometry().cellRect(index);
+    double target = cell.top() - offset;
+    // The whole cell stays in view where it fits.
+    target = std::max(target, cell.bottom() - viewport()->height());
+    target = std::min(target, cell.top());
+    verticalScrollBar()->setValue(int(std::lround(target)));
 }
 
 void GridView::showEvent(QShowEvent* event) {

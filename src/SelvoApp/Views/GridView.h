@@ -51,6 +51,10 @@ private:
     void layoutContent();
     void reportColumns();
     void scrollToSelection(bool animated);
+    // The cell a resize keeps in place: the selected one when it is in view, else the first in view; with its
+    // offset from the top of the view.
+    std::optional<std::pair<int, double>> resizeAnchor() const;
+    void keepInPlace(int index, double offset);
     void paintCell(QPainter& painter, const QRectF& cell, int position, bool& waiting);
     std::optional<int> shotAt(QPoint viewportPoint) const;
     const QImage& cellBackground(QSizeF size, bool selected, double deviceScale);
@@ -72,6 +76,7 @@ private:
     double kindsHeight;
     double cellHeight;
     int columnCount = 0;
+    double laidOutWidth = 0; // the viewport width of the current layout
     int spinnerFrame = 0;
     QTimer spinnerTimer;
     QVariantAnimation* scrolling;

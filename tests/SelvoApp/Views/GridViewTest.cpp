@@ -124,6 +124,21 @@ private slots:
         QVERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s58")));
     }
 
+    void aResizeKeepsTheSelectedCellInView() {
+        Grid grid(150, 860, 500);
+        grid.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.view.get()));
+        grid.model.setSelection("s75");
+        QTRY_VERIFY(grid.view->viewport()->rect().contains(*grid.view->cellRect("s75")));
+        for (const QSize size : {QSize(1500, 500), QSize(430, 500), QSize(2300, 1300), QSize(860, 300)}) {
+            grid.view->resize(size);
+            QCoreApplication::processEvents();
+            const QRect cell = *grid.view->cellRect("s75");
+            QVERIFY2(grid.view->viewport()->rect().contains(cell),
+                     qPrintable(QString("%1×%2: cell at %3").arg(size.width()).arg(size.height()).arg(cell.top())));
+        }
+    }
+
     void aPictureThatCannotBeMadeShowsSoAndIsAskedForAgainOnlyWhenShownAnew() {
         for (const bool filmstrip : {false, true}) {
             for (const char* content : {"", "\x13\x37 random bytes \xff\xd8 that are not a photo"}) {
