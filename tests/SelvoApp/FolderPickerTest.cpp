@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -48,6 +51,12 @@ private slots:
             QCOMPARE(folders->directory().absolutePath(), QString::fromStdString(place.path().string()));
             auto* confirm = folders->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
             QCOMPARE(confirm->text(), QString("Open"));
+            // Folders are listed by name and date, within the panel's width.
+            auto* list = folders->findChild<QTreeView*>();
+            QHeaderView* header = list->header();
+            QVERIFY(header->isSectionHidden(1) && header->isSectionHidden(2)); // size and type
+            QTRY_VERIFY(header->length() <= list->viewport()->width());
+            QVERIFY(header->sectionSize(0) > header->sectionSize(3));
             folders->selectFile(QString::fromStdString((place / "Shoot").string()));
             confirm->click();
         });
@@ -57,6 +66,23 @@ private slots:
             panel.findChild<QFileDialog*>()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
         QCOMPARE(chooser.chooseFolder(request), std::nullopt);
+    }
+
+    void thePanelStartsBesideTheOpenOrTheLastFolder() {
+        TestSupport::TempDir place;
+        const auto shoots = place / "Shoots";
+        std::filesystem::create_directories(shoots / "Monday");
+        std::filesystem::create_directories(shoots / "Tuesday");
+        ModelSupport::FakeServices fakes(place / "Catalogs");
+        SelvoApp::SelvoModel model(fakes.services);
+        QCOMPARE(SelvoApp::FolderPicker::startFolder(model), QDir::homePath().toStdString()); // never the working folder
+        model.open(shoots / "Monday");
+        SelvoApp::FolderPicker::open(model);
+        QCOMPARE(fakes.chooser->requests.back().startFolder, shoots);
+        model.close(); // the welcome screen: beside the folder opened last
+        QCOMPARE(SelvoApp::FolderPicker::startFolder(model), shoots);
+        std::filesystem::remove_all(shoots);
+        QCOMPARE(SelvoApp::FolderPicker::startFolder(model), QDir::homePath().toStdString());
     }
 
     void thePickerOpensTheChosenFolder() {
