@@ -15,7 +15,12 @@
 namespace SelvoApp {
 
 namespace {
+
 constexpr double padding = 6;
+constexpr double labelInset = 10;
+
+double surface(const QRectF& rect) { return rect.isEmpty() ? 0 : rect.width() * rect.height(); }
+
 } // namespace
 
 Navigator::Navigator(const SelvoKit::Shot& navigatedShot, QSizeF displaySize, ZoomState& zoomState,
@@ -53,6 +58,25 @@ QString Navigator::percentLabel(double magnification) {
     return QString::number(std::llround(magnification * 100)) + QLatin1Char('%');
 }
 
+QRectF Navigator::labelRect(QSizeF label, const QRectF& box, const QRectF& marked) {
+    const double left = box.left() + labelInset;
+    const double right = box.right() - labelInset - label.width();
+    const double top = box.top() + labelInset;
+    const double bottom = box.bottom() - labelInset - label.height();
+    const QRectF covered = marked.adjusted(-2, -2, 2, 2); // with its outline
+    QRectF best;
+    double least = 0;
+    for (const QPointF corner : {QPointF(left, top), QPointF(right, top), QPointF(right, bottom), QPointF(left, bottom)}) {
+        const QRectF place(corner, label);
+        const double overlap = surface(place.intersected(covered));
+        if (best.isNull() || overlap < least) {
+            best = place;
+            least = overlap;
+        }
+    }
+    return best;
+}
+
 void Navigator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -68,13 +92,17 @@ void Navigator::paintEvent(QPaintEvent*) {
     const QRectF fitted = fittedRect(display, area).translated(padding, padding);
     const QRectF marked = visibleRect(fitted, state.visible());
     painter.fillRect(marked, QColor::fromRgbF(1, 1, 1, 0.12f));
+    // A dark line around the accent border, so the rectangle reads on bright skies and walls alike.
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.6f), 1));
+    painter.drawRect(marked.adjusted(-0.5, -0.5, 0.5, 0.5));
     painter.setPen(QPen(LumivexStyle::Brand::accent(), 2));
     painter.drawRect(marked.adjusted(1, 1, -1, -1));
 
     const QFont label = LumivexStyle::textFont(LumivexStyle::TextStyle::caption2, QFont::Bold);
     const QString text = percentLabel(state.magnification());
     const QFontMetricsF metrics(label);
-    const QRectF capsule(10, 10, metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+    const QRectF capsule =
+        labelRect({metrics.horizontalAdvance(text) + 12, metrics.height() + 4}, QRectF(rect()), marked);
     QPainterPath pill;
     pill.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.fillPath(pill, QColor::fromRgbF(0, 0, 0, 0.6f));

@@ -28,6 +28,9 @@ public:
     // The unit point a press or drag at a location of the thumbnail area asks for.
     static QPointF request(QPointF location, const QRectF& fitted);
     static QString percentLabel(double magnification);
+    // Where the percentage label of a size goes in the box: in the first corner, clockwise from the top-leading
+    // one, where it covers the least of the visible-part rectangle.
+    static QRectF labelRect(QSizeF label, const QRectF& box, const QRectF& marked);
 
 protected:
     void paintEvent(QPaintEvent*) override;

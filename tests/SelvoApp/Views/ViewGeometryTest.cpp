@@ -139,6 +139,23 @@ private slots:
         QVERIFY(Navigator::request({1, 2}, f).y() < 0); // in the bar above the picture: not clamped
     }
 
+    void navigatorLabelKeepsOffTheVisiblePart_data() {
+        QTest::addColumn<QRectF>("marked");
+        QTest::addColumn<QPointF>("corner");
+        const QSizeF label(36, 15);
+        QTest::newRow("middle") << QRectF(80, 60, 30, 20) << QPointF(10, 10);
+        QTest::newRow("top leading") << QRectF(6, 11, 30, 20) << QPointF(192 - 10 - label.width(), 10);
+        QTest::newRow("along the top") << QRectF(6, 11, 180, 20)
+                                       << QPointF(192 - 10 - label.width(), 142 - 10 - label.height());
+        QTest::newRow("whole picture") << QRectF(6, 11, 180, 120) << QPointF(10, 10);
+    }
+    void navigatorLabelKeepsOffTheVisiblePart() {
+        QFETCH(QRectF, marked);
+        QFETCH(QPointF, corner);
+        const QRectF box(0, 0, 192, 142);
+        QCOMPARE(Navigator::labelRect({36, 15}, box, marked), QRectF(corner, QSizeF(36, 15)));
+    }
+
     void navigatorPercentRounds_data() {
         QTest::addColumn<double>("magnification");
         QTest::addColumn<QString>("label");
