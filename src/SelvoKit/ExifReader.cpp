@@ -40,14 +40,9 @@ std::optional<double> ratio(const Exiv2::Value& value) {
     return numerator / denominator;
 }
 
-// Stores the value of the first of `keys` present under `name`, as its EXIF type gives it; nothing for types
-// the readers have no use for.
-void take(const Exiv2::ExifData& data, std::initializer_list<const char*> keys, PropertyDictionary& into,
-          const char* name, bool asList = false) {
-    auto found = data.end();
-    for (const char* key : keys) {
-        if ((found = data.findKey(Exiv2::ExifKey(key))) != data.end()) break;
-    }
+// Stores the value under `key` as `name`, as its EXIF type gives it; nothing for types the readers have no use for.
+void takeValue(const Exiv2::ExifData& data, const char* key, PropertyDictionary& into, const char* name, bool asList) {
+    const auto found = data.findKey(Exiv2::ExifKey(key));
     if (found == data.end()) return;
     const Exiv2::Value& value = found->value();
     const Exiv2::TypeId type = value.typeId();
@@ -63,6 +58,15 @@ void take(const Exiv2::ExifData& data, std::initializer_list<const char*> keys, 
         if (const auto real = ratio(value)) into.insert_or_assign(name, *real);
     } else if ((type == Exiv2::tiffFloat || type == Exiv2::tiffDouble) && value.count() > 0) {
         if (const double real = value.toFloat(0); std::isfinite(real)) into.insert_or_assign(name, real);
+    }
+}
+
+// The value of the first of `keys` that gives one.
+void take(const Exiv2::ExifData& data, std::initializer_list<const char*> keys, PropertyDictionary& into,
+          const char* name, bool asList = false) {
+    for (const char* key : keys) {
+        takeValue(data, key, into, name, asList);
+        if (into.contains(name)) return;
     }
 }
 
