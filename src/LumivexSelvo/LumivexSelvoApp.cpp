@@ -4,6 +4,7 @@
 #include "LumivexStyle/Brand.h"
 #include "LumivexStyle/Symbols.h"
 #include "LumivexUI/LumivexCommands.h"
+#include "LumivexUI/QuitGuard.h"
 #include "SelvoApp/SelvoContentView.h"
 #include "SelvoApp/SelvoModel.h"
 #include "Updates/AppUpdater.h"
@@ -39,6 +40,7 @@ LumivexSelvoApp::LumivexSelvoApp(const std::vector<std::string>& arguments) {
                                                 shown.activateWindow();
                                             },
                                             [this] { showAbout(); }});
+    new LumivexUI::QuitGuard(*window, *selvoModel);
     window->resize(1240, 820 + window->menuBar()->sizeHint().height());
 }
 

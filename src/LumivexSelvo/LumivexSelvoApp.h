@@ -19,8 +19,8 @@ class LumivexCommands;
 
 namespace LumivexSelvo {
 
-// The application: the one model and the one updater, the main window with the root view and the menus, and
-// the settings window.
+// The application: the one model and the one updater, the main window with the root view, the menus and the
+// guard that saves before quitting, and the settings window.
 class LumivexSelvoApp final {
 public:
     explicit LumivexSelvoApp(const std::vector<std::string>& arguments);

@@ -56,8 +56,12 @@ private:
 // The application on a virtual display, opened on a shoot of photos of the given colours ("A.jpg", "B.jpg", …).
 class RunningApplication {
 public:
-    explicit RunningApplication(const std::vector<QColor>& colours) {
+    // Blocked: a file stands where the catalogs folder belongs, so every save fails until it is unblocked.
+    enum class Catalogs { usable, blocked };
+
+    explicit RunningApplication(const std::vector<QColor>& colours, Catalogs catalogs = Catalogs::usable) {
         std::filesystem::create_directories(shoot);
+        if (catalogs == Catalogs::blocked) home.write(std::filesystem::relative(catalogsFolder, home.path()).string(), "");
         for (std::size_t i = 0; i < colours.size(); ++i)
             writePhoto(shoot / (std::string(1, char('A' + i)) + ".jpg"), colours[i]);
         if (display.name.isEmpty()) return;
@@ -139,9 +143,21 @@ public:
         QTest::qWait(600); // the full-resolution picture is decoded meanwhile
     }
 
+    void unblockCatalogs() {
+        std::filesystem::remove(catalogsFolder);
+        std::filesystem::create_directory(catalogsFolder);
+    }
+
+    // Sends SIGTERM; true when the application then ended of itself with status 0.
+    bool terminate() {
+        application.terminate();
+        return application.waitForFinished(20000) && application.exitStatus() == QProcess::NormalExit &&
+               application.exitCode() == 0;
+    }
+
     // The catalog's ratings once it holds `count` of them, or what it holds after 20 seconds.
     nlohmann::json ratings(std::size_t count) {
-        const auto file = home / "data" / "Lumivex Selvo" / "Catalogs" / (SelvoKit::Catalog::key(shoot) + ".json");
+        const auto file = catalogsFolder / (SelvoKit::Catalog::key(shoot) + ".json");
         nlohmann::json read = nlohmann::json::object();
         QElapsedTimer waited;
         waited.start();
@@ -156,6 +172,7 @@ public:
 private:
     TestSupport::TempDir home;
     const std::filesystem::path shoot = home / "Shoot";
+    const std::filesystem::path catalogsFolder = home / "data" / "Lumivex Selvo" / "Catalogs";
     VirtualDisplay display;
     QProcess application;
     std::string window;
@@ -181,6 +198,19 @@ private slots:
         QCOMPARE(ratings["A"]["stars"].get<int>(), 5);
         QCOMPARE(ratings["B"]["flag"].get<std::string>(), std::string("pick"));
         QCOMPARE(ratings["C"]["flag"].get<std::string>(), std::string("reject"));
+        QVERIFY(app.terminate());
+    }
+
+    void aRatingThatCouldNotBeSavedIsWrittenWhenTheApplicationIsTerminated() {
+        RunningApplication app({Qt::red}, RunningApplication::Catalogs::blocked);
+        QVERIFY2(app.started(), "the browser window did not show the folder");
+        app.keys({"p"});
+        QTest::qWait(1500); // the pick's save fails meanwhile
+        app.unblockCatalogs();
+        QVERIFY(app.terminate());
+        const auto ratings = app.ratings(1);
+        QVERIFY2(ratings.size() == 1, "the pick was not saved when the application ended");
+        QCOMPARE(ratings["A"]["flag"].get<std::string>(), std::string("pick"));
     }
 
     void keysStillRateAfterTheMouseWasUsedInTheZoomView() {
