@@ -23,13 +23,13 @@ packages=(
   # system services
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
-  # well-formedness check of merged XMP sidecars
+  # well-formedness check of merged XMP sidecars; the location blanked in XMP packets
   libexpat1-dev
   # peers and fixture tools used by tests and benchmarks
   libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
   # xmllint: the sidecar tests check merged sidecars with it
   libxml2-utils
-  # heif-enc, for the HEIC photos of the metadata tests
+  # heif-enc, for the HEIC photos of the metadata and location-removal tests; heif-convert, for their pixels
   libheif-examples
 )
 

@@ -27,27 +27,6 @@ void append16(Bytes& bytes, std::uint16_t value) {
 
 void appendText(Bytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
 
-Bytes box(const std::string& type, std::initializer_list<Bytes> parts) {
-    Bytes payload;
-    for (const auto& part : parts) payload.insert(payload.end(), part.begin(), part.end());
-    Bytes bytes;
-    append32(bytes, static_cast<std::uint32_t>(payload.size() + 8));
-    appendText(bytes, type);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
-Bytes fullBoxHeader(std::uint8_t version = 0) { return {version, 0, 0, 0}; }
-
-Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts = {}) {
-    Bytes bytes;
-    for (auto value : values) append32(bytes, value);
-    for (auto value : shorts) append16(bytes, value);
-    return bytes;
-}
-
-Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
-
 // A single-channel picture of one flat level: `describe` adds the tags of its kind before the rows go in.
 template <class Sample>
 void writeFlatTIFF(const std::filesystem::path& file, int width, int height, Sample level,
@@ -67,6 +46,27 @@ void writeFlatTIFF(const std::filesystem::path& file, int width, int height, Sam
 }
 
 } // namespace
+
+Bytes box(const std::string& type, std::initializer_list<Bytes> parts) {
+    Bytes payload;
+    for (const auto& part : parts) payload.insert(payload.end(), part.begin(), part.end());
+    Bytes bytes;
+    append32(bytes, static_cast<std::uint32_t>(payload.size() + 8));
+    appendText(bytes, type);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+Bytes fullBoxHeader(std::uint8_t version) { return {version, 0, 0, 0}; }
+
+Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts) {
+    Bytes bytes;
+    for (auto value : values) append32(bytes, value);
+    for (auto value : shorts) append16(bytes, value);
+    return bytes;
+}
+
+Bytes text(const std::string& value) { return Bytes(value.begin(), value.end()); }
 
 Bytes jpeg(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 namespace ImageFixtures {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// An ISO base media box: size, type and the parts of its payload one after another.
+Bytes box(const std::string& type, std::initializer_list<Bytes> parts);
+Bytes fullBoxHeader(std::uint8_t version = 0); // version, then flags of 0
+// Big-endian 32-bit values followed by 16-bit ones.
+Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts = {});
+Bytes text(const std::string& value);
 
 Bytes jpeg(int width, int height);                 // a grey gradient, through TurboJPEG
 Bytes pngHeader(std::uint32_t width, std::uint32_t height); // signature and IHDR chunk only
