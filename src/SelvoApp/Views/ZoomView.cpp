@@ -1,6 +1,7 @@
 #include "SelvoApp/Views/ZoomView.h"
 
 #include "LumivexStyle/Spinner.h"
+#include "LumivexStyle/Symbols.h"
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/BackgroundTask.h"
 #include "SelvoApp/Views/Navigator.h"
@@ -26,6 +27,13 @@ ZoomView::ZoomView(const SelvoKit::Shot& zoomedShot, QPointF zoomAnchor, Preview
     LumivexStyle::setTextColour(text, QColor::fromRgbF(1, 1, 1, 0.7f));
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    // Shown instead once the picture could not be made.
+    auto* symbol = new QLabel(this);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(
+        LumivexStyle::Symbols::icon("photo.badge.exclamationmark", QColor::fromRgbF(1, 1, 1, 0.7f)).pixmap(40, 40));
+    symbol->hide();
+    cannotRead = symbol;
     decode = BackgroundTask::run(
         feed.tasks(), TaskRunner::Priority::userInitiated,
         [shot = shot](const Ticket&) {
@@ -33,7 +41,12 @@ ZoomView::ZoomView(const SelvoKit::Shot& zoomedShot, QPointF zoomAnchor, Preview
             return picture ? PreviewImage::wrap(picture->image) : QImage();
         },
         [this](const QImage& picture) {
-            if (!picture.isNull()) showPicture(picture);
+            if (!picture.isNull()) {
+                showPicture(picture);
+                return;
+            }
+            waiting->hide();
+            cannotRead->show();
         });
 }
 
@@ -63,6 +76,7 @@ void ZoomView::placeNavigator() {
 
 void ZoomView::resizeEvent(QResizeEvent*) {
     waiting->setGeometry(rect());
+    cannotRead->setGeometry(rect());
     if (scroll) scroll->setGeometry(rect());
     placeNavigator();
 }

@@ -15,7 +15,7 @@ class ZoomState;
 
 // The 100 % view of one shot: decodes the full-resolution picture off the GUI thread (a decode not begun when
 // the view goes is dropped), then shows it in a scroll-and-zoom surface opened at 1.0 on an anchor, with the
-// navigator in the bottom-trailing corner.
+// navigator in the bottom-trailing corner; a picture that cannot be made leaves a "can't be read" symbol.
 class ZoomView final : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
 
     const std::string& shotID() const { return shot.id; }
     bool showsPicture() const { return scroll != nullptr; }
+    bool unreadable() const { return cannotRead->isVisibleTo(this); }
     ZoomScrollView* scrollView() const { return scroll; }
     ZoomState& zoomState() const { return *state; }
 
@@ -44,6 +45,7 @@ private:
     PreviewFeed& feed;
     ZoomState* state;
     QWidget* waiting;
+    QWidget* cannotRead; // the "can't be read" symbol
     ZoomScrollView* scroll = nullptr;
     Navigator* navigator = nullptr;
     HeldTicket decode;

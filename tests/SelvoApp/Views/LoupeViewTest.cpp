@@ -162,7 +162,7 @@ private slots:
         QVERIFY2(distance(shown, QColor(40, 160, 60)) < 40, qPrintable(shown.name()));
     }
 
-    void aPreviewThatCannotBeMadeStopsTheSpinnerAndIsAskedForAgainWhenShownAnew() {
+    void aPictureThatCannotBeMadeStopsTheSpinnerAndIsAskedForAgainWhenShownAnew() {
         ViewFixture::Model fixture;
         fixture.useRealShots(1);
         std::ofstream(fixture.model.shots()[0].files.front(), std::ios::trunc) << "not a JPEG";
@@ -181,6 +181,13 @@ private slots:
         image.show();
         QTRY_COMPARE(feed.decodesStarted(), 2);
         QTRY_VERIFY(image.unreadable());
+
+        SelvoApp::ZoomView zoom(fixture.model.shots()[0], {0.5, 0.5}, feed);
+        zoom.resize(400, 300);
+        zoom.show();
+        QTRY_VERIFY(zoom.unreadable());
+        QVERIFY(!zoom.findChild<LumivexStyle::Spinner*>()->isVisible());
+        QVERIFY(!zoom.showsPicture());
     }
 
     void aZoomViewGoneBeforeItsPictureArrivesIsLeftAlone() {
