@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -42,6 +42,9 @@ struct AxisWeights {
             weights[largest] += (1 << weightBits) - sum; // rounding never shifts the overall brightness
         }
     }
+
+    int last(int o) const { return first[o] + count[o] - 1; }
+    std::int32_t weight(int o, int source) const { return weights[offset[o] + static_cast<std::size_t>(source - first[o])]; }
 };
 
 void resizeRow(const std::uint8_t* source, const AxisWeights& columns, std::uint16_t* target) {
@@ -76,43 +79,74 @@ PixelSize fittedSize(int width, int height, int maxPixels) {
     return width >= height ? PixelSize{maxPixels, scaled(height)} : PixelSize{scaled(width), maxPixels};
 }
 
-Image areaResized(Image image, int maxPixels) {
-    const PixelSize size = fittedSize(image.width(), image.height(), maxPixels);
-    if (size == PixelSize{image.width(), image.height()}) return image;
+// Shrinking never lets one source row reach more than two output rows, so two rows of sums suffice: the
+// lowest output row not yet written and the one after it.
+struct AreaResizer::Axes {
+    AxisWeights columns;
+    AxisWeights rows;
+    std::vector<std::uint16_t> resizedRow;
+    std::vector<std::int32_t> sums[2];
+    int nextOutput = 0;
 
-    const AxisWeights columns(image.width(), size.width);
-    const AxisWeights rows(image.height(), size.height);
-    const std::size_t rowValues = static_cast<std::size_t>(size.width) * 4;
-    std::vector<std::uint16_t> resizedRow(rowValues), carriedRow(rowValues);
-    std::vector<std::int32_t> sums(rowValues);
-    int carriedIndex = -1;
+    Axes(PixelSize source, PixelSize target)
+        : columns(source.width, target.width), rows(source.height, target.height),
+          resizedRow(static_cast<std::size_t>(target.width) * 4),
+          sums{std::vector<std::int32_t>(resizedRow.size()), std::vector<std::int32_t>(resizedRow.size())} {}
+};
 
-    Image result(size.width, size.height);
-    for (int y = 0; y < size.height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const std::int32_t* weight = &rows.weights[rows.offset[y]];
-        for (int k = 0; k < rows.count[y]; ++k) {
-            const int sourceRow = rows.first[y] + k;
-            const std::uint16_t* values = carriedRow.data();
-            if (sourceRow != carriedIndex) {
-                resizeRow(image.row(sourceRow), columns, resizedRow.data());
-                values = resizedRow.data();
-                if (k == rows.count[y] - 1) { // the next output row may start on this source row
-                    std::swap(resizedRow, carriedRow);
-                    carriedIndex = sourceRow;
-                    values = carriedRow.data();
-                }
-            }
-            for (std::size_t i = 0; i < rowValues; ++i) sums[i] += values[i] * weight[k];
-        }
+AreaResizer::AreaResizer(int width, int height, int maxPixels)
+    : result([&] {
+          const PixelSize size = fittedSize(width, height, maxPixels);
+          return Image(size.width, size.height);
+      }()) {
+    if (result.width() != width || result.height() != height)
+        axes = std::make_unique<Axes>(PixelSize{width, height}, PixelSize{result.width(), result.height()});
+}
+
+AreaResizer::AreaResizer(AreaResizer&&) noexcept = default;
+AreaResizer::~AreaResizer() = default;
+
+void AreaResizer::addRow(const std::uint8_t* row) {
+    const int source = added++;
+    if (!axes) {
+        if (source < result.height()) std::memcpy(result.row(source), row, result.bytesPerRow());
+        return;
+    }
+    Axes& a = *axes;
+    const int outputs = result.height();
+    if (a.nextOutput >= outputs || source > a.rows.last(outputs - 1)) return;
+    resizeRow(row, a.columns, a.resizedRow.data());
+    for (int o = a.nextOutput; o < std::min(outputs, a.nextOutput + 2) && a.rows.first[o] <= source; ++o) {
+        if (source > a.rows.last(o)) continue;
+        const std::int32_t weight = a.rows.weight(o, source);
+        std::vector<std::int32_t>& sums = a.sums[o - a.nextOutput];
+        for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += a.resizedRow[i] * weight;
+    }
+    while (a.nextOutput < outputs && a.rows.last(a.nextOutput) <= source) {
         constexpr int shift = weightBits + intermediateBits;
         constexpr std::int32_t half = 1 << (shift - 1);
-        std::uint8_t* target = result.row(y);
-        for (std::size_t i = 0; i < rowValues; ++i) {
+        std::uint8_t* target = result.row(a.nextOutput);
+        std::vector<std::int32_t>& sums = a.sums[0];
+        for (std::size_t i = 0; i < sums.size(); ++i) {
             target[i] = static_cast<std::uint8_t>(std::clamp((sums[i] + half) >> shift, 0, 255));
         }
+        std::fill(sums.begin(), sums.end(), 0);
+        std::swap(a.sums[0], a.sums[1]);
+        ++a.nextOutput;
     }
-    return result;
+}
+
+Image AreaResizer::finish() && {
+    const int written = axes ? axes->nextOutput : std::min(added, result.height());
+    for (int y = written; y < result.height(); ++y) std::memset(result.row(y), 0, result.bytesPerRow());
+    return std::move(result);
+}
+
+Image areaResized(Image image, int maxPixels) {
+    if (fittedSize(image.width(), image.height(), maxPixels) == PixelSize{image.width(), image.height()}) return image;
+    AreaResizer resizer(image.width(), image.height(), maxPixels);
+    for (int y = 0; y < image.height(); ++y) resizer.addRow(image.row(y));
+    return std::move(resizer).finish();
 }
 
 } // namespace SelvoKit
