@@ -2,6 +2,7 @@
 
 #include "MediaKit/BigEndian.h"
 #include "SelvoKit/HEIFInput.h"
+#include "SelvoKit/JPEGHeader.h"
 #include "SelvoKit/PixelLimit.h"
 #include "SelvoKit/RawDataStream.h"
 #include "SelvoKit/TIFFInput.h"
@@ -50,12 +51,8 @@ std::optional<PixelSize> jpeg(const ByteKit::ByteSource& source) {
         // A decoder that failed on a header is left mid-way: each attempt takes a fresh one.
         const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
         if (!decoder) return std::nullopt;
-        ByteKit::Bytes bytes = readOrEmpty(source, 0, static_cast<std::size_t>(std::min(prefix, source.size())));
-        int width = 0, height = 0, subsampling = 0, colourspace = 0;
-        if (!bytes.empty() && tjDecompressHeader3(decoder.get(), bytes.data(), bytes.size(), &width, &height,
-                                                  &subsampling, &colourspace) == 0 &&
-            width > 0 && height > 0) // a header cut short "succeeds" with no size
-            return capped(width, height);
+        const ByteKit::Bytes bytes = readOrEmpty(source, 0, static_cast<std::size_t>(std::min(prefix, source.size())));
+        if (const auto size = readJPEGHeader(decoder.get(), bytes)) return capped(size->width, size->height);
         if (prefix >= source.size() || prefix >= 16 * 1024 * 1024) return std::nullopt;
     }
 }

@@ -1,12 +1,12 @@
 #include "SelvoKit/JPEGDecoder.h"
 
 #include "SelvoKit/AreaResize.h"
+#include "SelvoKit/JPEGHeader.h"
 #include "SelvoKit/PixelLimit.h"
 
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 namespace SelvoKit {
@@ -34,16 +34,14 @@ tjscalingfactor scalingFor(int longSide, int wanted) {
 } // namespace
 
 std::optional<Image> decodeJPEG(std::span<const std::uint8_t> bytes, int maxPixels) {
-    if (bytes.empty() || bytes.size() > ULONG_MAX || maxPixels < 1) return std::nullopt;
+    if (maxPixels < 1) return std::nullopt;
     const Handle handle(tjInitDecompress());
     if (!handle) return std::nullopt;
 
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    const auto header = readJPEGHeader(handle.get(), bytes);
+    if (!header || !withinPixelLimit(header->width, header->height)) return std::nullopt;
+    const int width = header->width, height = header->height;
     const auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(handle.get(), bytes.data(), size, &width, &height, &subsampling, &colorspace) != 0) {
-        return std::nullopt;
-    }
-    if (!withinPixelLimit(width, height)) return std::nullopt;
 
     const tjscalingfactor factor = scalingFor(std::max(width, height), std::min(maxPixels, std::max(width, height)));
     Image decoded(TJSCALED(width, factor), TJSCALED(height, factor));

@@ -1,6 +1,7 @@
 #include "SelvoKit/ImageSize.h"
 
 #include "ImageFixtures.h"
+#include "Pictures.h"
 
 #include "ByteKit/MemorySource.h"
 #include "SelvoKit/RAWDecoder.h"
@@ -55,6 +56,13 @@ TEST(ImageSize, FindsTheFrameHeaderBehindLargeSegments) {
     }
     bytes.insert(bytes.begin() + 2, segments.begin(), segments.end());
     EXPECT_EQ(sizeOf(bytes, ImageSize::jpeg), (PixelSize{20, 10}));
+}
+
+TEST(ImageSize, AJPEGHeaderWarningStillGivesTheSize) {
+    // "2 extraneous bytes before marker 0xdb": libjpeg warns and reads on, and so does every size reader.
+    const auto padded = Pictures::withStrayBytesBefore(ImageFixtures::jpeg(2048, 1536), 0xDB, 2);
+    EXPECT_EQ(sizeOf(padded, ImageSize::jpeg), (PixelSize{2048, 1536}));
+    EXPECT_EQ(sizeOf(padded, ImageSize::rendered), (PixelSize{2048, 1536}));
 }
 
 TEST(ImageSize, RefusesDamagedAndOversizedHeaders) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace Pictures {
@@ -52,6 +53,68 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality) {
     tjDestroy(handle);
     if (bytes.empty()) throw std::runtime_error("JPEG encoding failed");
     return bytes;
+}
+
+namespace {
+
+// Where the first header segment of `marker` starts, walking the segments from the start of image.
+std::optional<std::size_t> segmentOffset(const ByteKit::Bytes& jpeg, std::uint8_t marker) {
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
+        if (jpeg[at + 1] == marker) return at;
+        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    }
+    return std::nullopt;
+}
+
+void appendLittle(ByteKit::Bytes& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+ByteKit::Bytes withFrameSize(ByteKit::Bytes jpeg, int width, int height) {
+    for (const std::uint8_t marker : {0xC0, 0xC1, 0xC2}) {
+        const auto at = segmentOffset(jpeg, marker);
+        if (!at) continue;
+        jpeg[*at + 5] = static_cast<std::uint8_t>(height >> 8);
+        jpeg[*at + 6] = static_cast<std::uint8_t>(height);
+        jpeg[*at + 7] = static_cast<std::uint8_t>(width >> 8);
+        jpeg[*at + 8] = static_cast<std::uint8_t>(width);
+        return jpeg;
+    }
+    throw std::runtime_error("no frame header");
+}
+
+ByteKit::Bytes withExifThumbnail(const ByteKit::Bytes& jpeg, const ByteKit::Bytes& thumbnail) {
+    // "Exif", then a little-endian TIFF structure: an empty first directory, and a second one pointing at the
+    // thumbnail right after it.
+    ByteKit::Bytes tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 14, 0, 0, 0, 2, 0};
+    appendLittle(tiff, 0x0201, 2); // JPEGInterchangeFormat
+    appendLittle(tiff, 4, 2);
+    appendLittle(tiff, 1, 4);
+    appendLittle(tiff, 14 + 2 + 2 * 12 + 4, 4);
+    appendLittle(tiff, 0x0202, 2); // JPEGInterchangeFormatLength
+    appendLittle(tiff, 4, 2);
+    appendLittle(tiff, 1, 4);
+    appendLittle(tiff, static_cast<std::uint32_t>(thumbnail.size()), 4);
+    appendLittle(tiff, 0, 4);
+    tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+    const std::size_t length = 2 + 6 + tiff.size();
+    if (length > 0xFFFF) throw std::logic_error("thumbnail too large for one segment");
+    ByteKit::Bytes segment{0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length),
+                           'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    ByteKit::Bytes result(jpeg.begin(), jpeg.begin() + 2);
+    result.insert(result.end(), segment.begin(), segment.end());
+    result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
+    return result;
+}
+
+ByteKit::Bytes withStrayBytesBefore(ByteKit::Bytes jpeg, std::uint8_t marker, std::size_t count) {
+    const auto at = segmentOffset(jpeg, marker);
+    if (!at) throw std::runtime_error("no such segment");
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(*at), count, 0);
+    return jpeg;
 }
 
 SelvoKit::Image filled(int width, int height, const Colour& colour) {

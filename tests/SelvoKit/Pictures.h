@@ -31,6 +31,14 @@ bool near(const Colour& a, const Colour& b, int tolerance = 24);
 SelvoKit::Image filled(int width, int height, const Colour& colour);
 
 ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
+// The frame header of a JPEG stream rewritten to claim another picture size.
+ByteKit::Bytes withFrameSize(ByteKit::Bytes jpeg, int width, int height);
+// A JPEG stream with an EXIF segment after its start of image holding `thumbnail`, as cameras store theirs.
+ByteKit::Bytes withExifThumbnail(const ByteKit::Bytes& jpeg, const ByteKit::Bytes& thumbnail);
+// A JPEG stream with `count` zero bytes before its first segment of `marker`, as some cameras pad their
+// headers (libjpeg warns of "extraneous bytes before marker" and reads on).
+ByteKit::Bytes withStrayBytesBefore(ByteKit::Bytes jpeg, std::uint8_t marker, std::size_t count);
+
 ByteKit::Bytes png(const SelvoKit::Image& image); // straight alpha, as PNG stores it
 void writeTIFF(const std::filesystem::path& file, const SelvoKit::Image& image);
 

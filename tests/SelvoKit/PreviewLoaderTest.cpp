@@ -66,6 +66,23 @@ bool isQuadrants(const Image& image) {
 
 } // namespace
 
+TEST(PreviewLoader, APhotoWithAHeaderWarningShowsItselfNotItsThumbnail) {
+    TestSupport::TempDir dir;
+    const auto photo = Pictures::withExifThumbnail(Pictures::jpeg(Pictures::quadrants(800, 600)),
+                                                   Pictures::jpeg(Pictures::filled(160, 120, Pictures::blue)));
+    const auto file = dir.write("IMG_9.JPG", Pictures::text(Pictures::withStrayBytesBefore(photo, 0xDB, 2)));
+    const Shot shot("IMG_9", {file});
+
+    const auto preview = PreviewLoader(costLimit).preview(shot, 400);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->image->width(), 400);
+    EXPECT_TRUE(isQuadrants(*preview->image));
+    const auto full = PreviewLoader::fullResolution(shot);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->image->width(), 800);
+    EXPECT_EQ(full->image->height(), 600);
+}
+
 TEST(PreviewLoader, ARenderedTwinServesUprightWithoutOpeningTheRAWFile) {
     TestSupport::TempDir dir;
     const auto jpeg = dir.write("IMG_3.JPG", Pictures::text(Pictures::jpeg(Pictures::quadrants(800, 600))));
