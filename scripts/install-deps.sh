@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev fonts-material-design-icons-iconfont
   # images and metadata
   libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
+  # deflate for the hand-built PNG and TIFF fixtures
+  zlib1g-dev
   # faces
   libdlib-dev libdlib-data
   # dlib's CMake package links these by their development names

@@ -7,9 +7,9 @@ Image::Image(int width, int height)
       pixels_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width) * 4 *
                                                                static_cast<std::size_t>(height))) {}
 
-void Image::premultiply() {
-    std::uint8_t* pixel = pixels_.get();
-    const std::uint8_t* end = pixel + byteSize();
+void premultiply(std::uint8_t* pixels, std::size_t count) {
+    std::uint8_t* pixel = pixels;
+    const std::uint8_t* end = pixel + count * 4;
     for (; pixel != end; pixel += 4) {
         const unsigned alpha = pixel[3];
         if (alpha == 255) continue;

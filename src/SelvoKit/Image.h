@@ -28,9 +28,6 @@ public:
     std::uint8_t* row(int y) { return pixels_.get() + bytesPerRow() * static_cast<std::size_t>(y); }
     const std::uint8_t* row(int y) const { return pixels_.get() + bytesPerRow() * static_cast<std::size_t>(y); }
 
-    // Multiplies each colour by its alpha, for decoders that deliver straight alpha.
-    void premultiply();
-
 private:
     int width_;
     int height_;
@@ -38,5 +35,8 @@ private:
 };
 
 using SharedImage = std::shared_ptr<const Image>;
+
+// Multiplies each colour of `count` RGBA pixels by its alpha.
+void premultiply(std::uint8_t* pixels, std::size_t count);
 
 } // namespace SelvoKit

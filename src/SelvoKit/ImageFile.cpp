@@ -1,6 +1,7 @@
 #include "SelvoKit/ImageFile.h"
 
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/DecodeBudget.h"
 #include "SelvoKit/ExifReader.h"
 #include "SelvoKit/HEIFDecoder.h"
 #include "SelvoKit/ImageSize.h"
@@ -26,7 +27,7 @@ ByteKit::Bytes wholeFile(const ByteKit::ByteSource& source) {
 std::optional<Image> decodeStored(const ByteKit::ByteSource& source, ImageSize::Format format, int maxPixels) {
     switch (format) {
     case ImageSize::Format::jpeg: return decodeJPEG(wholeFile(source), maxPixels);
-    case ImageSize::Format::png: return decodePNG(wholeFile(source), maxPixels);
+    case ImageSize::Format::png: return decodePNG(source, maxPixels);
     case ImageSize::Format::tiff: return decodeTIFF(source, maxPixels);
     case ImageSize::Format::heif: return decodeHEIF(source, maxPixels);
     }
@@ -41,7 +42,7 @@ std::optional<Image> decodeRendered(const ByteKit::ByteSource& source, int maxPi
     if (!image || *format == ImageSize::Format::heif) return image;
     const int turn = orientation(source);
     if (turn == 1) return image;
-    return uprightCopy(*image, turn);
+    return uprightWithinBudget(*image, turn);
 }
 
 } // namespace
@@ -54,6 +55,12 @@ std::optional<Image> decode(const std::filesystem::path& file, int maxPixels) {
     } catch (const std::exception&) { // unreadable file, or memory that cannot be had
         return std::nullopt;
     }
+}
+
+std::optional<Image> uprightWithinBudget(const Image& image, int orientation) {
+    const auto room = DecodeBudget::shared().reserve(image.byteSize());
+    if (!room) return std::nullopt;
+    return uprightCopy(image, orientation);
 }
 
 int orientation(const ByteKit::ByteSource& source) {

@@ -13,6 +13,10 @@ namespace SelvoKit::ImageFile {
 // pixel limit. Never throws.
 std::optional<Image> decode(const std::filesystem::path& file, int maxPixels);
 
+// A copy of `image` turned upright for an EXIF orientation (see `uprightCopy`), made within the decode budget;
+// absent when the budget cannot hold the copy.
+std::optional<Image> uprightWithinBudget(const Image& image, int orientation);
+
 // The EXIF orientation that a file's metadata records; 1 when it records none, or one outside 1 to 8.
 int orientation(const ByteKit::ByteSource& source);
 

@@ -1,6 +1,7 @@
 #include "SelvoKit/JPEGDecoder.h"
 
 #include "SelvoKit/AreaResize.h"
+#include "SelvoKit/DecodeBudget.h"
 #include "SelvoKit/JPEGHeader.h"
 #include "SelvoKit/PixelLimit.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace SelvoKit {
 namespace {
@@ -31,23 +33,102 @@ tjscalingfactor scalingFor(int longSide, int wanted) {
     return best;
 }
 
+struct Sampling {
+    int horizontal = 1;
+    int vertical = 1;
+};
+
+// How a stream stores its picture, from its frame header and first scan header.
+struct Layout {
+    bool multiScan = true; // libjpeg then keeps the coefficients of the whole picture
+    std::vector<Sampling> components{{1, 1}, {1, 1}, {1, 1}};
+};
+
+bool isFrameMarker(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isProgressive(std::uint8_t marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
+
+// Walks the header as libjpeg does, stepping over stray bytes between segments. A header it cannot follow is
+// taken for the costliest layout of three full-size components in many scans.
+Layout layoutOf(std::span<const std::uint8_t> bytes) {
+    Layout layout;
+    std::vector<Sampling> components;
+    bool progressive = false;
+    for (std::size_t at = 2; at + 4 <= bytes.size();) {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length follows
+            at += 2;
+            continue;
+        }
+        const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (marker == 0xD9 || length < 2 || at + 2 + length > bytes.size()) break;
+        const std::span<const std::uint8_t> body = bytes.subspan(at + 4, length - 2);
+        if (isFrameMarker(marker) && body.size() >= 6) {
+            progressive = isProgressive(marker);
+            components.clear();
+            for (std::size_t i = 0; i < body[5] && 6 + i * 3 + 2 < body.size(); ++i) {
+                const std::uint8_t factors = body[6 + i * 3 + 1];
+                components.push_back({std::max(1, factors >> 4), std::max(1, factors & 0x0F)});
+            }
+        } else if (marker == 0xDA && !body.empty() && !components.empty()) {
+            layout.multiScan = progressive || body[0] < components.size();
+            layout.components = std::move(components);
+            break;
+        }
+        at += 2 + length;
+    }
+    return layout;
+}
+
+// The coefficient buffers libjpeg keeps for a multi-scan picture: every block of every component, rounded up
+// to whole units of its sampling, 64 coefficients of 2 bytes each.
+std::size_t coefficientBytes(const Layout& layout, int width, int height) {
+    if (!layout.multiScan) return 0;
+    int maxHorizontal = 1, maxVertical = 1;
+    for (const Sampling& sampling : layout.components) {
+        maxHorizontal = std::max(maxHorizontal, sampling.horizontal);
+        maxVertical = std::max(maxVertical, sampling.vertical);
+    }
+    const auto blocks = [](std::int64_t side, int factor, int maxFactor) {
+        const std::int64_t count = (side * factor + 8 * maxFactor - 1) / (8 * maxFactor);
+        return (count + factor - 1) / factor * factor;
+    };
+    std::size_t total = 0;
+    for (const Sampling& sampling : layout.components) {
+        total += static_cast<std::size_t>(blocks(width, sampling.horizontal, maxHorizontal) *
+                                          blocks(height, sampling.vertical, maxVertical)) * 64 * 2;
+    }
+    return total;
+}
+
 } // namespace
 
 std::optional<Image> decodeJPEG(std::span<const std::uint8_t> bytes, int maxPixels) {
     if (maxPixels < 1) return std::nullopt;
     const Handle handle(tjInitDecompress());
     if (!handle) return std::nullopt;
-
     const auto header = readJPEGHeader(handle.get(), bytes);
     if (!header || !withinPixelLimit(header->width, header->height)) return std::nullopt;
     const int width = header->width, height = header->height;
-    const auto size = static_cast<unsigned long>(bytes.size());
 
     const tjscalingfactor factor = scalingFor(std::max(width, height), std::min(maxPixels, std::max(width, height)));
-    Image decoded(TJSCALED(width, factor), TJSCALED(height, factor));
-    const int status = tjDecompress2(handle.get(), bytes.data(), size, decoded.pixels(), decoded.width(),
-                                     static_cast<int>(decoded.bytesPerRow()), decoded.height(), TJPF_RGBA,
-                                     TJFLAG_LIMITSCANS);
+    const PixelSize scaled{TJSCALED(width, factor), TJSCALED(height, factor)};
+    const PixelSize result = fittedSize(scaled.width, scaled.height, maxPixels);
+    const auto room = DecodeBudget::shared().reserve(rgbaBytes(scaled.width, scaled.height) +
+                                                     rgbaBytes(result.width, result.height) +
+                                                     coefficientBytes(layoutOf(bytes), width, height));
+    if (!room) return std::nullopt;
+
+    Image decoded(scaled.width, scaled.height);
+    const int status = tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                                     decoded.pixels(), decoded.width(), static_cast<int>(decoded.bytesPerRow()),
+                                     decoded.height(), TJPF_RGBA, TJFLAG_LIMITSCANS);
     if (status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) return std::nullopt;
     return areaResized(std::move(decoded), maxPixels);
 }

@@ -3,7 +3,6 @@
 #include "ByteKit/FileSource.h"
 #include "SelvoKit/EmbeddedPreview.h"
 #include "SelvoKit/ImageFile.h"
-#include "SelvoKit/Orientation.h"
 
 #include <exception>
 #include <limits>
@@ -67,7 +66,8 @@ std::optional<ShotPreview> PreviewLoader::fullResolution(const Shot& shot) {
 SharedImage PreviewLoader::upright(const SharedImage& image, int orientation) {
     if (!image || orientation < 2 || orientation > 8) return image;
     try {
-        return std::make_shared<const Image>(uprightCopy(*image, orientation));
+        auto turned = ImageFile::uprightWithinBudget(*image, orientation);
+        return turned ? std::make_shared<const Image>(std::move(*turned)) : image;
     } catch (const std::exception&) { // no memory for the copy
         return image;
     }

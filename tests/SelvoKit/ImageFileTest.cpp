@@ -1,6 +1,10 @@
 #include "SelvoKit/ImageFile.h"
 
+#include "SelvoKit/DecodeBudget.h"
+
+#include "HostilePictures.h"
 #include "ImageFixtures.h"
+#include "MemoryRise.h"
 #include "Pictures.h"
 #include "support/Files.h"
 #include "support/Fixtures.h"
@@ -142,4 +146,20 @@ TEST(ImageFile, PicturesBeyondThePixelLimitAreRefused) {
     const auto tiff = dir / "huge.tif";
     ImageFixtures::writeTIFF(tiff, 70'000, 2); // one side too long
     for (const auto& file : {png, heif, tiff}) EXPECT_FALSE(ImageFile::decode(file, 400)) << file;
+}
+
+TEST(ImageFile, APreviewOfAHugePNGOrTIFFNeverHoldsTheWholePicture) {
+    constexpr int side = 4000; // 64 MB as RGBA
+    TestSupport::TempDir dir;
+    ImageFixtures::writeFile(dir / "huge.png", HostilePictures::blackPNG(side, side));
+    ImageFixtures::writeFile(dir / "huge.tif", HostilePictures::sharedStripTIFF(side, side, 64));
+    for (const char* name : {"huge.png", "huge.tif"}) {
+        SCOPED_TRACE(name);
+        std::optional<Image> image;
+        const auto rise = memoryRise([&] { image = ImageFile::decode(dir / name, 400); });
+        if (!rise) GTEST_SKIP() << "memory cannot be measured here";
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 400);
+        EXPECT_LT(*rise, rgbaBytes(side, side) / 6);
+    }
 }
