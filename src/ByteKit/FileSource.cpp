@@ -51,11 +51,17 @@ FileSource::~FileSource() { ::close(fd); }
 
 Bytes FileSource::read(std::uint64_t offset, std::size_t count) const {
     if (offset >= size_) return {};
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-    Bytes buffer(n);
+    Bytes buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)));
+    buffer.resize(readInto(offset, buffer));
+    return buffer;
+}
+
+std::size_t FileSource::readInto(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    if (offset >= size_) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - offset));
     std::size_t got = 0;
     while (got < n) {
-        const ssize_t result = ::pread(fd, buffer.data() + got, n - got, static_cast<off_t>(offset + got));
+        const ssize_t result = ::pread(fd, into.data() + got, n - got, static_cast<off_t>(offset + got));
         if (result > 0) {
             got += static_cast<std::size_t>(result);
         } else if (result == 0) {
@@ -64,8 +70,7 @@ Bytes FileSource::read(std::uint64_t offset, std::size_t count) const {
             throw DeviceError::readFailed(offset + got, errno);
         }
     }
-    buffer.resize(got);
-    return buffer;
+    return got;
 }
 
 } // namespace ByteKit

@@ -3,6 +3,7 @@
 #include "ByteKit/ByteSource.h"
 #include "ByteKit/FileIdentity.h"
 
+#include <span>
 #include <string>
 
 namespace ByteKit {
@@ -25,6 +26,8 @@ public:
 
     // Short results mean the end of the file; other failures throw DeviceError::readFailed.
     Bytes read(std::uint64_t offset, std::size_t count) const override;
+    // The same into the caller's buffer (reused over a long file); returns the number of bytes read.
+    std::size_t readInto(std::uint64_t offset, std::span<std::uint8_t> into) const;
 
 private:
     const int fd;
