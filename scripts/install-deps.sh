@@ -29,8 +29,8 @@ packages=(
   libexpat1-dev
   # peers and fixture tools used by tests and benchmarks
   libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
-  # xmllint: the sidecar tests check merged sidecars with it
-  libxml2-utils
+  # xmllint: the sidecar tests check merged sidecars with it; xxhsum: the copy tests check digests with it
+  libxml2-utils xxhash
   # heif-enc, for the HEIC photos of the metadata and location-removal tests; heif-convert, for their pixels
   libheif-examples
 )
