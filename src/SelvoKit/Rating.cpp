@@ -33,6 +33,11 @@ Enumeration decodeRaw(const nlohmann::json& json, const char* member) {
 
 } // namespace
 
+Rating ratingOf(const RatingsMap& ratings, const std::string& shotID) {
+    const auto found = ratings.find(shotID);
+    return found == ratings.end() ? Rating{} : found->second;
+}
+
 std::string_view toRaw(Rating::Flag flag) { return flagRaws[static_cast<std::size_t>(flag)]; }
 
 std::string_view toRaw(Rating::Label label) { return labelRaws[static_cast<std::size_t>(label)]; }

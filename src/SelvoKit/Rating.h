@@ -32,6 +32,9 @@ struct Rating {
 // Shot id → rating; a shot without an entry reads as the empty rating.
 using RatingsMap = std::unordered_map<std::string, Rating>;
 
+// The rating of a shot in the map: its entry, else the empty rating.
+Rating ratingOf(const RatingsMap& ratings, const std::string& shotID);
+
 // Raw values of the enumerations: exact, case-sensitive.
 std::string_view toRaw(Rating::Flag flag);
 std::string_view toRaw(Rating::Label label);
