@@ -2,6 +2,7 @@
 
 #include "SelvoKit/Assessment.h"
 #include "SelvoKit/FaceDetector.h"
+#include "SelvoKit/FaceRules.h"
 #include "SelvoKit/Image.h"
 #include "SelvoKit/ShotPreview.h"
 
@@ -20,10 +21,6 @@ namespace SelvoKit::Assessor {
 inline constexpr int workingPixels = 1024;
 // Long side of the larger preview used for the eye test.
 inline constexpr int facePixels = 2048;
-// Narrowest face counted, as a fraction of the upright image's width.
-inline constexpr double smallestFace = 0.04;
-// Below this openness both eyes of a face found without a blink verdict count as closed.
-inline constexpr double closedOutlineOpenness = 0.12;
 
 // Gives a larger preview of the same photo, or nothing; called on the caller's thread.
 using LargerPreview = std::function<std::optional<ShotPreview>()>;
@@ -48,9 +45,5 @@ std::unordered_set<std::string> bestOfBursts(const std::vector<std::vector<std::
 // The face and eye test: fills in faces, eyesClosed and faceQuality of `assessment`.
 void faces(const Image& image, int orientation, const LargerPreview& larger, FaceDetector& detector,
            Assessment& assessment);
-
-// Height of an eye outline over its width: the mean distance between facing points of the two lids over the
-// distance between the corners. 1.0 (open) for an outline of fewer than 4 points or without width.
-double openness(const EyeOutline& eye);
 
 } // namespace SelvoKit::Assessor
