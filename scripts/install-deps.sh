@@ -18,8 +18,9 @@ packages=(
   libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
   # deflate for the hand-built PNG and TIFF fixtures
   zlib1g-dev
-  # faces
-  libdlib-dev libdlib-data
+  # faces: dlib's detector and shape model; the frontal-face cascade that confirms faces dlib scores low (data
+  # only, read at run time), and expat to read it
+  libdlib-dev libdlib-data opencv-data libexpat1-dev
   # dlib's CMake package links these by their development names
   libblas-dev liblapack-dev
   # system services

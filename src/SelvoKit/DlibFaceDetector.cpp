@@ -1,6 +1,7 @@
 #include "SelvoKit/DlibFaceDetector.h"
 
-#include "SelvoKit/Assessor.h"
+#include "SelvoKit/FaceConfirmation.h"
+#include "SelvoKit/FaceRules.h"
 #include "SelvoKit/SharpnessMeasure.h"
 
 #include <algorithm>
@@ -62,6 +63,10 @@ double captureQuality(const FoundFace& face, const GreyImage& grey) {
 
 GreyImage grey(const Image& upright) { return greyImage(upright, upright.width(), upright.height()); }
 
+bool confirmedFace(const FoundFace& face, const GreyImage& grey) {
+    return face.confidence >= DlibFaceDetector::sureScore || FaceConfirmation::confirmed(grey, face.rect());
+}
+
 } // namespace
 
 std::optional<std::vector<LandmarkedFace>> DlibFaceDetector::landmarks(const Image& upright) {
@@ -70,6 +75,7 @@ std::optional<std::vector<LandmarkedFace>> DlibFaceDetector::landmarks(const Ima
         const auto picture = grey(upright);
         std::vector<LandmarkedFace> faces;
         for (const auto& face : engine.find(picture, Assessor::smallestFace, detectionThreshold)) {
+            if (!confirmedFace(face, picture)) continue;
             faces.push_back({normalisedBox(face, picture), outline(face, leftEyeFirst), outline(face, rightEyeFirst),
                              captureQuality(face, picture)});
         }

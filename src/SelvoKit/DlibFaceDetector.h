@@ -3,7 +3,6 @@
 #include "SelvoKit/DlibFaceEngine.h"
 #include "SelvoKit/FaceDetector.h"
 
-
 namespace SelvoKit {
 
 // Faces from dlib's HOG frontal face detector, eye outlines from its 68-point shape model. Each instance
@@ -23,8 +22,11 @@ public:
     // into larger frames: open eyes measured 0.187 and up, closed ones mostly below 0.18.
     static constexpr double closedEyeOpenness = 0.185;
 
-    // Detections scoring at least this are faces (the detector's own cut is 0; a little lower keeps faces
-    // with closed eyes, which it scores lower).
+    // Detections scoring at least this are faces (the detector's own cut).
+    static constexpr double sureScore = 0;
+    // Detections scoring from this up to `sureScore` are faces only when the frontal-face cascade confirms
+    // them (FaceConfirmation): the detector scores faces with closed eyes lower, and windows, doors and reliefs
+    // of buildings there too.
     static constexpr double detectionThreshold = -0.3;
 
     // Absent when the shape model cannot be loaded.

@@ -5,6 +5,7 @@
 #include <dlib/image_transforms.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace SelvoKit {
 namespace {
@@ -45,6 +46,11 @@ FoundFace shaped(const dlib::array2d<unsigned char>& pixels, const dlib::rectang
 }
 
 } // namespace
+
+PixelRect FoundFace::rect() const {
+    return {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), static_cast<int>(std::lround(width)),
+            static_cast<int>(std::lround(height))};
+}
 
 struct DlibFaceEngine::Detector {
     dlib::frontal_face_detector hog = dlib::get_frontal_face_detector();

@@ -17,14 +17,9 @@ struct FoundFace {
     double height = 0;
     double confidence = 0;              // the detector's score; 0 is its own cut
     std::array<FacePoint, 68> points{}; // the 68-point face model
-};
 
-// A rectangle of a grey picture, in pixels.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+    // Its bounds rounded to whole pixels.
+    PixelRect rect() const;
 };
 
 // The only place that calls dlib: its HOG frontal face detector (one per engine, not thread-safe) and its

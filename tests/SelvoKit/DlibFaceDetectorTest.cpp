@@ -1,6 +1,8 @@
 #include "SelvoKit/DlibFaceDetector.h"
 
 #include "SelvoKit/Assessor.h"
+#include "SelvoKit/DlibFaceEngine.h"
+#include "SelvoKit/FaceConfirmation.h"
 #include "SelvoKit/ImageFile.h"
 #include "SelvoKit/JPEGDecoder.h"
 
@@ -9,7 +11,6 @@
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace SelvoKit;
 
@@ -93,6 +94,9 @@ TEST(DlibFaceDetector, FindsFacesAndClosedEyesInRealPictures) {
         {"stored turned, orientation ignored", storedPixels("astronaut-orientation-6.jpg"), 1, 0, 0, false, 0},
         {"a face 3 % wide counts for quality only", decoded("face-3-percent.jpg"), 1, 0, 0, true, 0},
         {"a face 5 % wide", decoded("face-5-percent.jpg"), 1, 1, 0, true, 1},
+        {"eyes shut in a soft, dim frame: scored low, confirmed", decoded("astronaut-eyes-shut-soft.jpg"), 1, 1, 1,
+         true, 1},
+        {"coins scored low, not confirmed", decoded("coins.jpg"), 1, 0, 0, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,4 +120,21 @@ TEST(DlibFaceDetector, QualityFallsWithBlurNotWithRecompression) {
     ASSERT_TRUE(recompressed);
     EXPECT_NEAR(quality(*recompressed), sharp, 0.02);
     EXPECT_LT(quality(blurred(original, 2)), sharp - 0.1);
+}
+
+TEST(DlibFaceDetector, CountsFacesScoredBelowTheDetectorsCutOnlyWhenTheCascadeConfirmsThem) {
+    DlibFaceEngine engine;
+    for (const char* name : {"astronaut-eyes-shut-soft.jpg", "coins.jpg"}) {
+        SCOPED_TRACE(name);
+        const auto image = decoded(name);
+        const auto grey = greyImage(image, image.width(), image.height());
+        const auto found = engine.find(grey, Assessor::smallestFace, DlibFaceDetector::detectionThreshold);
+        ASSERT_FALSE(found.empty());
+        bool confirmed = false;
+        for (const auto& face : found) {
+            EXPECT_LT(face.confidence, DlibFaceDetector::sureScore);
+            confirmed = confirmed || FaceConfirmation::confirmed(grey, face.rect());
+        }
+        EXPECT_EQ(confirmed, std::string(name) != "coins.jpg");
+    }
 }
