@@ -1,10 +1,16 @@
 #include "SelvoKit/UnicodeText.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace SelvoKit::UnicodeText {
 namespace {
@@ -75,6 +81,56 @@ std::string composed(std::string_view text) {
     std::string result;
     normalized.toUTF8String(result);
     return result;
+}
+
+std::string repaired(std::string_view bytes) {
+    if (isValidUTF8(bytes)) return std::string(bytes);
+    std::string result;
+    unicode(bytes).toUTF8String(result); // ICU decodes each ill-formed sequence as U+FFFD
+    return result;
+}
+
+std::string prefix(std::string_view text, std::size_t characters) {
+    if (text.size() <= characters) return std::string(text); // a character takes at least one byte
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status) || !breaks) {
+        utext_close(utext);
+        return std::string(text);
+    }
+    breaks->setText(utext, status);
+    std::size_t end = text.size();
+    if (U_SUCCESS(status)) {
+        breaks->first();
+        const int32_t boundary = breaks->next(static_cast<int32_t>(std::min<std::size_t>(characters, INT32_MAX)));
+        if (boundary != icu::BreakIterator::DONE) end = static_cast<std::size_t>(boundary); // a UTF-8 offset
+    }
+    breaks.reset();
+    utext_close(utext);
+    return std::string(text.substr(0, end));
+}
+
+std::string trimmed(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, 0, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 } // namespace SelvoKit::UnicodeText

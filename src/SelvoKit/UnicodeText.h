@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,15 @@ std::string lowerCased(std::string_view text);
 
 // Canonically composed (NFC), so canonically equivalent texts compare equal byte for byte.
 std::string composed(std::string_view text);
+
+// Bytes read as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string repaired(std::string_view bytes);
+
+// The first `characters` user-perceived characters (extended grapheme clusters) of valid UTF-8 `text`; the
+// whole text when it is not longer.
+std::string prefix(std::string_view text, std::size_t characters);
+
+// `text` without Unicode white space (line breaks included) at either end; `text` is valid UTF-8.
+std::string trimmed(std::string_view text);
 
 } // namespace SelvoKit::UnicodeText
