@@ -26,6 +26,8 @@ packages=(
   # system services
   libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libblkid-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
+  # the authorities HTTPS requests to the AI services are checked against
+  ca-certificates
   # well-formedness check of merged XMP sidecars; the location blanked in XMP packets
   libexpat1-dev
   # peers and fixture tools used by tests and benchmarks
@@ -34,6 +36,8 @@ packages=(
   libxml2-utils xxhash
   # heif-enc, for the HEIC photos of the metadata and location-removal tests; heif-convert, for their pixels
   libheif-examples
+  # the HTTPS tests make their certificate authority and server certificates with it
+  openssl
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
