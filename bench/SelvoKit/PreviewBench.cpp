@@ -1,18 +1,14 @@
 // Previews of 400 and 1,024 pixels from 24-megapixel JPEGs, against vipsthumbnail over the same files in one
 // batch, measured in the same run. Target: time per picture at most vipsthumbnail's (ratio at most 1.0).
 
+#include "PhotoLikeJPEG.h"
 #include "SelvoKit/PreviewLoader.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,32 +21,6 @@ constexpr int pictures = 8;
 constexpr int rounds = 3;
 
 using Clock = std::chrono::steady_clock;
-
-// Gradients, waves, hard edges and sensor-like noise, compressed as a camera would (quality 92, 4:2:0).
-void writePhotoLikeJPEG(const std::filesystem::path& file, unsigned seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0, 4);
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double wave = 35 * std::sin(x * 0.004 + seed) * std::cos(y * 0.006);
-            const double edge = ((x / 300 + y / 200) % 2) ? 30 : -30;
-            for (int c = 0; c < 3; ++c) {
-                const double value = 70 + 90.0 * x / width + 40.0 * c * y / height + wave + edge + noise(random);
-                rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
-                    static_cast<unsigned char>(std::clamp(value, 0.0, 255.0));
-            }
-        }
-    }
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 92, 0) != 0)
-        throw std::runtime_error("JPEG encoding failed");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
-    tjFree(jpeg);
-    tjDestroy(handle);
-}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -90,7 +60,7 @@ int main() {
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < pictures; ++i) {
         files.push_back(dir / ("photo-" + std::to_string(i) + ".jpg"));
-        writePhotoLikeJPEG(files.back(), static_cast<unsigned>(i));
+        writePhotoLikeJPEG(files.back(), width, height, static_cast<unsigned>(i));
     }
     oursPerPicture(files, 400); // warm the page cache
     std::printf("%d JPEGs of %d x %d, best of %d rounds\n", pictures, width, height, rounds);

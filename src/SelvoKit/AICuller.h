@@ -39,7 +39,7 @@ struct AICuller {
     explicit AICuller(AIClient client);
 
     // Blocks until the deciding answer is in: at most `count` (at least 1) picks in its order. The previews
-    // are made and encoded on all cores, through `previews` and its cache; the requests go out one at a time.
+    // are made and encoded on several cores, through `previews` and its cache; the requests go out one at a time.
     // No shot with a preview: an empty result, nothing sent. Throws the client's AIError from any request,
     // dropping everything collected; a `stop` request ends the run as a cancelled network error.
     std::vector<ShotPick> run(const std::vector<Shot>& shots, const std::string& request, int count,

@@ -11,6 +11,10 @@
 namespace SelvoKit::AIPreviews {
 namespace {
 
+// A worker holds a whole photo file and its decoded bitmap at a quarter or an eighth of its size (some 20 MB
+// for 24 megapixels); beyond 8 at once, more cost memory and gain little speed.
+constexpr unsigned maxWorkers = 8;
+
 std::optional<ByteKit::Bytes> encoded(const Shot& shot, PreviewLoader& previews, int maxPixels, int quality) {
     try {
         const auto preview = previews.preview(shot, maxPixels);
@@ -32,7 +36,8 @@ Labelled make(const std::vector<Shot>& shots, PreviewLoader& previews, int maxPi
             jpegs[i] = encoded(shots[i], previews, maxPixels, quality);
         }
     };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), shots.size());
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers);
+    const std::size_t workers = std::min<std::size_t>(cores, shots.size());
     {
         std::vector<std::jthread> threads;
         for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);

@@ -19,8 +19,8 @@ struct Labelled {
 };
 
 // One photo per shot that yields a preview of at most `maxPixels`, labelled "P" + the shot's position
-// counted from 1 (a shot without a preview leaves its number out), encoded at `quality`. Made on all cores;
-// stops making more once `stop` is requested.
+// counted from 1 (a shot without a preview leaves its number out), encoded at `quality`. Made on up to 8
+// cores at once; stops making more once `stop` is requested.
 Labelled make(const std::vector<Shot>& shots, PreviewLoader& previews, int maxPixels, int quality,
               std::stop_token stop = {});
 
