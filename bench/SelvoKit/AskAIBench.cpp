@@ -26,8 +26,6 @@ using namespace SelvoKit;
 
 namespace {
 
-constexpr int width = 6000;
-constexpr int height = 4000;
 constexpr int distinctPictures = 8;
 constexpr int rounds = 3;
 
@@ -141,9 +139,9 @@ int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < distinctPictures; ++i) {
         files.push_back(dir / ("photo-" + std::to_string(i) + ".jpg"));
-        writePhotoLikeJPEG(files.back(), width, height, static_cast<unsigned>(i));
+        writePhotoLikeJPEG(files.back(), cameraWidth, cameraHeight, static_cast<unsigned>(i));
     }
-    std::printf("Ask an AI over %d x %d JPEGs, %u cores\n", width, height, std::thread::hardware_concurrency());
+    std::printf("Ask an AI over %d x %d JPEGs, %u cores\n", cameraWidth, cameraHeight, std::thread::hardware_concurrency());
 
     double parallel = 1e9, sequential = 1e9;
     for (int round = 0; round < rounds; ++round) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int width = 6000;
-constexpr int height = 4000;
 constexpr int pictures = 8;
 constexpr int rounds = 3;
 
@@ -60,10 +58,10 @@ int main() {
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < pictures; ++i) {
         files.push_back(dir / ("photo-" + std::to_string(i) + ".jpg"));
-        writePhotoLikeJPEG(files.back(), width, height, static_cast<unsigned>(i));
+        writePhotoLikeJPEG(files.back(), cameraWidth, cameraHeight, static_cast<unsigned>(i));
     }
     oursPerPicture(files, 400); // warm the page cache
-    std::printf("%d JPEGs of %d x %d, best of %d rounds\n", pictures, width, height, rounds);
+    std::printf("%d JPEGs of %d x %d, best of %d rounds\n", pictures, cameraWidth, cameraHeight, rounds);
     for (const int maxPixels : {400, 1024}) {
         const double ours = oursPerPicture(files, maxPixels);
         const double vips = vipsPerPicture(files, maxPixels, dir);
