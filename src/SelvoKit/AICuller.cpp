@@ -91,10 +91,11 @@ std::vector<AICuller::ShotPick> AICuller::run(const std::vector<Shot>& shots, co
                                               std::stop_token stop) const {
     const Asking asking{client, request, static_cast<std::size_t>(atLeastOne(count)),
                         static_cast<std::size_t>(atLeastOne(batchSize)), progress, stop};
+    if (shots.empty()) return {};
     const auto labelled = AIPreviews::make(shots, previews, previewPixels, previewQuality, stop);
     if (stop.stop_requested()) throw AIError::cancelled();
     const auto& photos = labelled.photos;
-    if (photos.empty()) return {};
+    if (photos.empty()) throw AIError::noPreviews();
 
     const std::size_t total = photos.size();
     const std::size_t batchCount = asking.batches(total);

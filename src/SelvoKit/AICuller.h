@@ -40,8 +40,9 @@ struct AICuller {
 
     // Blocks until the deciding answer is in: at most `count` (at least 1) picks in its order. The previews
     // are made and encoded on several cores, through `previews` and its cache; the requests go out one at a time.
-    // No shot with a preview: an empty result, nothing sent. Throws the client's AIError from any request,
-    // dropping everything collected; a `stop` request ends the run as a cancelled network error.
+    // No shots: an empty result. Throws AIError: `noPreviews` when no shot yields a preview (nothing is sent),
+    // the client's error from any request (dropping everything collected), and a cancelled network error once
+    // `stop` is requested.
     std::vector<ShotPick> run(const std::vector<Shot>& shots, const std::string& request, int count,
                               PreviewLoader& previews, const Progress& progress, std::stop_token stop = {}) const;
 };

@@ -26,6 +26,8 @@ std::string describe(AIError::Kind kind, int status, const std::string& text) {
         return "Couldn't reach the AI service: " + text;
     case AIError::Kind::noKey:
         return "Add your API key in Settings \u25B8 AI first.";
+    case AIError::Kind::noPreviews:
+        return "None of these photos could be previewed.";
     }
     return {};
 }
@@ -40,5 +42,6 @@ AIError AIError::unreadableReply(std::string text) { return AIError(Kind::unread
 AIError AIError::network(std::string message) { return AIError(Kind::network, 0, std::move(message)); }
 AIError AIError::cancelled() { return network("The request was cancelled."); }
 AIError AIError::noKey() { return AIError(Kind::noKey, 0, {}); }
+AIError AIError::noPreviews() { return AIError(Kind::noPreviews, 0, {}); }
 
 } // namespace SelvoKit

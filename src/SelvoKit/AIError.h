@@ -8,7 +8,7 @@ namespace SelvoKit {
 // The failure of an Ask an AI request; what() is the sentence the interface shows unchanged.
 class AIError : public std::exception {
 public:
-    enum class Kind { http, unreadableReply, network, noKey };
+    enum class Kind { http, unreadableReply, network, noKey, noPreviews };
 
     // `status` is 0 when the response was no HTTP response; `body` is the response body as UTF-8 text.
     static AIError http(int status, std::string body);
@@ -19,6 +19,8 @@ public:
     // The network error of a request given up on before its answer came.
     static AIError cancelled();
     static AIError noKey();
+    // Photos were chosen but none of them yielded a preview, so nothing was sent.
+    static AIError noPreviews();
 
     Kind kind() const { return kind_; }
     int status() const { return status_; }                // http

@@ -211,12 +211,15 @@ TEST(AICuller, LabelsKeepTheNumbersOfShotsWithoutPreviews) {
 
 TEST(AICuller, SendsNothingWithoutAnyPreview) {
     TestSupport::TempDir dir;
-    for (const auto& shots : {std::vector<Shot>{}, shotsIn(dir, 3, {1, 2, 3})}) {
-        const auto run = cull(shots, 5, {5});
-        EXPECT_TRUE(run.service->log.empty());
-        EXPECT_TRUE(run.picks.empty());
-        EXPECT_FALSE(run.error);
-    }
+    const auto nothing = cull({}, 5, {5});
+    EXPECT_TRUE(nothing.service->log.empty());
+    EXPECT_TRUE(nothing.picks.empty());
+    EXPECT_FALSE(nothing.error);
+
+    const auto unreadable = cull(shotsIn(dir, 3, {1, 2, 3}), 5, {5});
+    EXPECT_TRUE(unreadable.service->log.empty());
+    EXPECT_EQ(unreadable.error, AIError::noPreviews());
+    EXPECT_STREQ(unreadable.error->what(), "None of these photos could be previewed.");
 }
 
 TEST(AICuller, AStoppedRunSendsNothingAndFails) {

@@ -42,6 +42,7 @@ TEST(AIError, DescribesEachFailureInTheWordsTheInterfaceShows) {
         {AIError::network(body500), "Couldn't reach the AI service: " + body500},
         {AIError::cancelled(), "Couldn't reach the AI service: The request was cancelled."},
         {AIError::noKey(), "Add your API key in Settings \u25B8 AI first."},
+        {AIError::noPreviews(), "None of these photos could be previewed."},
     };
     for (const Row& row : rows) EXPECT_EQ(row.error.what(), row.description);
 }

@@ -28,7 +28,8 @@ protected:
         home.reset();
     }
     void SetUp() override {
-        if (!keyring->running()) GTEST_SKIP() << "no D-Bus session could be started: " << keyring->failure();
+        if (!keyring->busFailure().empty()) GTEST_SKIP() << "no D-Bus session: " << keyring->busFailure();
+        ASSERT_TRUE(keyring->running()) << keyring->keyringFailure();
         for (const AIProvider provider : allAIProviders) AIKeyStore::setKey(std::nullopt, provider);
     }
 

@@ -34,9 +34,10 @@ constexpr const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop/
 </busconfig>
 )";
 
-// Run inside the session with the home folder as $1: starts the keyring, waits until its login collection
-// is there and unlocked, prints the bus address, then waits for standard input to close.
+// Run inside the session with the home folder as $1: prints the bus address, starts the keyring, waits until
+// its login collection is there and unlocked, prints "ready", then waits for standard input to close.
 constexpr const char* sessionScript = R"(
+echo "$DBUS_SESSION_BUS_ADDRESS"
 export HOME="$1" XDG_DATA_HOME="$1/data" XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache" XDG_RUNTIME_DIR="$1/run"
 unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -50,7 +51,7 @@ until dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/free
   if [ $tries -gt 200 ] || ! kill -0 $keyring 2>/dev/null; then echo "the keyring daemon did not start" >&2; exit 1; fi
   sleep 0.05
 done
-echo "$DBUS_SESSION_BUS_ADDRESS"
+echo ready
 cat >/dev/null
 kill $keyring
 wait $keyring
@@ -70,9 +71,13 @@ std::string readLine(int fd, int timeoutMilliseconds) {
 } // namespace
 
 PrivateKeyring::PrivateKeyring(const std::filesystem::path& home) {
-    for (const char* program : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"}) {
+    if (!hasProgram("dbus-run-session")) {
+        busFailure_ = "dbus-run-session is not installed";
+        return;
+    }
+    for (const char* program : {"dbus-send", "gnome-keyring-daemon"}) {
         if (!hasProgram(program)) {
-            failure_ = std::string(program) + " is not installed";
+            keyringFailure_ = std::string(program) + " is not installed";
             return;
         }
     }
@@ -81,10 +86,14 @@ PrivateKeyring::PrivateKeyring(const std::filesystem::path& home) {
     std::ofstream(config) << busConfig;
 
     int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0) return;
+    if (pipe2(toChild, O_CLOEXEC) != 0) {
+        keyringFailure_ = "no pipe to the session";
+        return;
+    }
     if (pipe2(fromChild, O_CLOEXEC) != 0) {
         close(toChild[0]);
         close(toChild[1]);
+        keyringFailure_ = "no pipe from the session";
         return;
     }
     posix_spawn_file_actions_t actions;
@@ -104,16 +113,21 @@ PrivateKeyring::PrivateKeyring(const std::filesystem::path& home) {
     if (spawned != 0) {
         close(toChild[1]);
         close(fromChild[0]);
-        failure_ = "dbus-run-session could not be started";
+        busFailure_ = "dbus-run-session could not be started";
         return;
     }
     pid = child;
     input = toChild[1];
-    const std::string address = readLine(fromChild[0], 20000);
+    const std::string address = readLine(fromChild[0], 10000);
+    const bool ready = !address.empty() && readLine(fromChild[0], 20000) == "ready";
     close(fromChild[0]);
-    if (address.empty()) {
+    if (!ready) {
         stop();
-        failure_ = "no private session bus with a keyring could be started";
+        if (address.empty()) {
+            busFailure_ = "dbus-run-session started no bus";
+        } else {
+            keyringFailure_ = "gnome-keyring-daemon did not start on the bus";
+        }
         return;
     }
     if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS")) previousAddress = previous;

@@ -17,8 +17,9 @@ public:
     PrivateKeyring& operator=(const PrivateKeyring&) = delete;
 
     bool running() const { return pid > 0; }
-    // Why it is not running.
-    const std::string& failure() const { return failure_; }
+    // Why it is not running: no session bus could be started, or the keyring did not start on it.
+    const std::string& busFailure() const { return busFailure_; }
+    const std::string& keyringFailure() const { return keyringFailure_; }
 
 private:
     void stop();
@@ -26,7 +27,8 @@ private:
     int pid = -1;
     int input = -1; // closing it ends the session
     std::optional<std::string> previousAddress;
-    std::string failure_;
+    std::string busFailure_;
+    std::string keyringFailure_;
 };
 
 } // namespace TestSupport
