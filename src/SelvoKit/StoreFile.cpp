@@ -57,14 +57,19 @@ std::error_code StoreFile::read(const Decode& decode) {
 }
 
 std::error_code StoreFile::readError() const {
-    const std::lock_guard held(turn);
+    const std::lock_guard guard(errorLock);
     return unreadable;
+}
+
+void StoreFile::noteReadError(std::error_code error) {
+    const std::lock_guard guard(errorLock);
+    unreadable = error;
 }
 
 void StoreFile::setVersion(std::optional<Version> version, bool isUndecodable) {
     known = version;
     undecodable = isUndecodable;
-    unreadable.clear();
+    noteReadError({});
 }
 
 StoreFile::Version StoreFile::versionOf(const struct stat& status) {
@@ -80,7 +85,7 @@ StoreFile::Version StoreFile::versionOf(const struct stat& status) {
 std::error_code StoreFile::readHeld(const Decode& decode) {
     const auto failed = [this](std::error_code error) {
         known.reset();
-        unreadable = error;
+        noteReadError(error);
         return error;
     };
 

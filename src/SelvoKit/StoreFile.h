@@ -32,7 +32,7 @@ public:
     // the read's error.
     std::error_code read(const Decode& decode);
 
-    // Why the latest read failed; empty once a read succeeds.
+    // Why the latest read failed; empty once a read succeeds. Never waits for a read or write under way.
     std::error_code readError() const;
 
     // Under the lock, reads the file as `read` does, ending with the read's error when it fails, then replaces
@@ -53,12 +53,14 @@ private:
 
     std::error_code readHeld(const Decode& decode);
     void setVersion(std::optional<Version> version, bool isUndecodable);
+    void noteReadError(std::error_code error);
 
     const std::filesystem::path file;
     const std::filesystem::path lockFile;
-    mutable std::mutex turn;        // one read or write at a time; guards the members below
+    std::mutex turn;                // one read or write at a time; guards `known` and `undecodable`
     std::optional<Version> known;   // the state last read or written; none before a read or after a failed one
     bool undecodable = false;       // the known file must be set aside before a write
+    mutable std::mutex errorLock;   // guards `unreadable`, so asking never waits for a write under way
     std::error_code unreadable;
 };
 
