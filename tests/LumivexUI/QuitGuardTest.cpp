@@ -34,9 +34,7 @@ struct Guarded {
         QCoreApplication::processEvents();
     }
 
-    void catalogsWritable(bool writable) const {
-        fs::permissions(catalogs.path(), writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    void catalogsWritable(bool writable) const { TestSupport::setWritable(catalogs.path(), writable); }
 
     SelvoKit::RatingsMap onDisk() const { return SelvoKit::Catalog(shoot.path(), catalogs.path()).ratings(); }
 

@@ -38,9 +38,7 @@ struct Fixture {
         return catalogs / (SelvoKit::Catalog::key(folder) + ".json");
     }
 
-    void catalogsWritable(bool writable) const {
-        fs::permissions(catalogs.path(), writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    void catalogsWritable(bool writable) const { TestSupport::setWritable(catalogs.path(), writable); }
 
     TestSupport::TempDir catalogs;
     ModelSupport::FakeServices fakes{catalogs.path()};

@@ -39,4 +39,9 @@ PermissionsEnforced::~PermissionsEnforced() {
     capabilities.set();
 }
 
+void setWritable(const std::filesystem::path& folder, bool writable) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder, writable ? perms::owner_all : perms::owner_read | perms::owner_exec);
+}
+
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 namespace TestSupport {
 
@@ -22,5 +23,8 @@ private:
     bool dropped = false;
     bool enforced = false;
 };
+
+// Gives a folder's owner the right to write in it, or takes it away (reading and listing stay).
+void setWritable(const std::filesystem::path& folder, bool writable);
 
 } // namespace TestSupport
