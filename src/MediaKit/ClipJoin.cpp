@@ -4,6 +4,7 @@
 #include "MediaKit/ClipInfo.h"
 #include "MediaKit/MediaError.h"
 #include "MediaKit/MovieWriter.h"
+#include "MediaKit/PCMAudio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,79 @@ void keepOnlyVideoAndAudio(Movie& movie) {
     std::erase_if(movie.tracks, [](const Track& t) { return t.kind == Track::Kind::other; });
 }
 
+// One track of the first clip that goes into the joined movie, and the track of every clip that continues it.
+struct Continuation {
+    std::size_t first = 0;
+    std::vector<std::size_t> inClip;
+};
+
+// Matches every track of the first clip with one track of each clip, each track used at most once; a track
+// without a sample description cannot be written and continues nothing. Counts the first clip's tracks of
+// kind other that some clip cannot continue.
+std::vector<Continuation> continuations(const std::vector<Part>& parts, std::vector<std::vector<bool>>& used,
+                                        int& dropped) {
+    const std::vector<Track>& firstTracks = parts.front().movie.tracks;
+    std::vector<Continuation> continued;
+    for (std::size_t ti = 0; ti < firstTracks.size(); ++ti) {
+        const Track& track = firstTracks[ti];
+        const bool kindTaken = track.kind != Track::Kind::other &&
+                               std::any_of(continued.begin(), continued.end(),
+                                           [&](const Continuation& c) { return firstTracks[c.first].kind == track.kind; });
+        if (kindTaken) continue;
+        Continuation continuation{ti, {}};
+        if (!track.sampleEntry.empty()) continuation.inClip.push_back(ti);
+        for (std::size_t j = 1; j < parts.size() && continuation.inClip.size() == j; ++j) {
+            const std::vector<Track>& candidates = parts[j].movie.tracks;
+            for (std::size_t m = 0; m < candidates.size(); ++m) {
+                const Track& candidate = candidates[m];
+                if (!used[j][m] && !candidate.sampleEntry.empty() && candidate.kind == track.kind &&
+                    candidate.handler == track.handler && sameSettings(candidate, track, track.kind)) {
+                    continuation.inClip.push_back(m);
+                    break;
+                }
+            }
+        }
+        if (continuation.inClip.size() != parts.size()) {
+            if (track.kind == Track::Kind::other) ++dropped;
+            continue;
+        }
+        for (std::size_t j = 0; j < parts.size(); ++j) used[j][continuation.inClip[j]] = true;
+        continued.push_back(std::move(continuation));
+    }
+    return continued;
+}
+
+// Where each clip's video ends in the joined video, in the video's timescale; no timescale without video.
+struct VideoSeams {
+    std::uint32_t timescale = 0;
+    std::vector<std::uint64_t> ends;
+};
+
+VideoSeams videoSeams(const std::vector<Part>& parts, const std::vector<Continuation>& continued) {
+    VideoSeams seams;
+    for (const Continuation& continuation : continued) {
+        const Track& first = parts.front().movie.tracks[continuation.first];
+        if (first.kind != Track::Kind::video) continue;
+        seams.timescale = first.timescale;
+        std::uint64_t end = 0;
+        for (std::size_t j = 0; j < parts.size(); ++j)
+            seams.ends.push_back(end += parts[j].movie.tracks[continuation.inClip[j]].duration());
+    }
+    return seams;
+}
+
+// Makes the samples so far, which last until `time`, end at `seam` instead, by cutting or lengthening the last
+// one, so that the next clip's samples start with its video. The last sample keeps at least one unit: samples
+// sharing a time would confuse players.
+void endAt(std::vector<Sample>& samples, std::uint64_t& time, std::uint64_t seam) {
+    if (samples.empty()) return;
+    Sample& last = samples.back();
+    const std::uint64_t lastStart = time - last.duration;
+    const std::uint64_t wanted = seam > lastStart ? seam - lastStart : 1;
+    last.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, std::numeric_limits<std::uint32_t>::max()));
+    time = lastStart + last.duration;
+}
+
 } // namespace
 
 std::optional<std::string> incompatibility(const std::vector<Part>& parts) {
@@ -116,46 +190,28 @@ Plan plan(const std::vector<Part>& parts) {
         base += result.ranges.back().length();
     }
 
-    // Every track of every clip continues at most one track of the first clip.
     std::vector<std::vector<bool>> used(parts.size());
     for (std::size_t j = 0; j < parts.size(); ++j) used[j].assign(parts[j].movie.tracks.size(), false);
+    const std::vector<Continuation> continued = continuations(parts, used, result.dropped);
+    const VideoSeams seams = videoSeams(parts, continued);
 
     result.movie = parts.front().movie;
     result.movie.tracks.clear();
-    for (std::size_t ti = 0; ti < parts.front().movie.tracks.size(); ++ti) {
-        const Track& track = parts.front().movie.tracks[ti];
-        const bool kindTaken = track.kind != Track::Kind::other &&
-                               std::any_of(result.movie.tracks.begin(), result.movie.tracks.end(),
-                                           [&](const Track& t) { return t.kind == track.kind; });
-        std::vector<std::size_t> matches;
-        for (std::size_t j = 0; j < parts.size() && !kindTaken; ++j) {
-            if (j == 0) {
-                matches.push_back(ti);
-                continue;
-            }
-            const std::vector<Track>& candidates = parts[j].movie.tracks;
-            for (std::size_t m = 0; m < candidates.size(); ++m) {
-                const Track& candidate = candidates[m];
-                if (!used[j][m] && candidate.kind == track.kind && candidate.handler == track.handler &&
-                    sameSettings(candidate, track, track.kind)) {
-                    matches.push_back(m);
-                    break;
-                }
-            }
-            if (matches.size() != j + 1) break;
-        }
-        if (kindTaken || matches.size() != parts.size()) {
-            if (!kindTaken && track.kind == Track::Kind::other) ++result.dropped;
-            continue;
-        }
-        Track merged = track;
+    for (const Continuation& continuation : continued) {
+        const Track& first = parts.front().movie.tracks[continuation.first];
+        Track merged = first;
         merged.samples.clear();
+        const bool followsTheVideo = merged.kind != Track::Kind::video && !hasFixedSampleDurations(first) &&
+                                     seams.timescale != 0 && merged.timescale != 0;
+        std::uint64_t time = 0;
         for (std::size_t j = 0; j < parts.size(); ++j) {
-            used[j][matches[j]] = true;
-            for (Sample sample : parts[j].movie.tracks[matches[j]].samples) {
+            for (Sample sample : parts[j].movie.tracks[continuation.inClip[j]].samples) {
                 sample.offset = sample.offset - result.ranges[j].lowerBound + bases[j];
                 merged.samples.push_back(sample);
+                time += sample.duration;
             }
+            if (followsTheVideo && j + 1 < parts.size())
+                endAt(merged.samples, time, rescaled(seams.ends[j], seams.timescale, merged.timescale));
         }
         if (merged.kind == Track::Kind::other) ++result.kept;
         result.movie.tracks.push_back(std::move(merged));

@@ -61,6 +61,41 @@ std::optional<ByteKit::Bytes> esdsEssentials(std::span<const std::uint8_t> esds)
     return result;
 }
 
+namespace {
+
+// The boxes from `at` to the end of `data`, bit rate boxes left out and each elementary stream descriptor
+// reduced to its decoder configuration, also inside a QuickTime sound description's "wave" box; bytes that do
+// not form a box are kept as they are.
+void appendEssentialBoxes(std::span<const std::uint8_t> data, std::size_t at, bool topLevel, ByteKit::Bytes& result) {
+    const auto append = [&](std::size_t from, std::size_t to) {
+        result.insert(result.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                      data.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    while (data.size() - at >= 8) {
+        const std::size_t size = be32(data, at);
+        if (size < 8 || size > data.size() - at) {
+            append(at, data.size());
+            return;
+        }
+        const FourCC type(be32(data, at + 4));
+        const std::span<const std::uint8_t> box = data.subspan(at, size);
+        if (type == FourCC("esds")) {
+            if (const std::optional<ByteKit::Bytes> essentials = esdsEssentials(box))
+                result.insert(result.end(), essentials->begin(), essentials->end());
+            else
+                append(at, at + size);
+        } else if (type == FourCC("wave") && topLevel) {
+            append(at + 4, at + 8);
+            appendEssentialBoxes(box, 8, false, result);
+        } else if (type != FourCC("btrt")) {
+            append(at, at + size);
+        }
+        at += size;
+    }
+}
+
+} // namespace
+
 ByteKit::Bytes essentialConfig(std::span<const std::uint8_t> entry, Track::Kind kind) {
     const ByteKit::Bytes whole(entry.begin(), entry.end());
     if (kind == Track::Kind::other) return whole;
@@ -68,28 +103,7 @@ ByteKit::Bytes essentialConfig(std::span<const std::uint8_t> entry, Track::Kind 
     if (entry.size() < fixed) return whole;
 
     ByteKit::Bytes result(entry.begin() + 4, entry.begin() + static_cast<std::ptrdiff_t>(fixed));
-    const auto append = [&](std::size_t from, std::size_t to) {
-        result.insert(result.end(), entry.begin() + static_cast<std::ptrdiff_t>(from),
-                      entry.begin() + static_cast<std::ptrdiff_t>(to));
-    };
-    std::size_t at = fixed;
-    while (entry.size() - at >= 8) {
-        const std::size_t size = be32(entry, at);
-        if (size < 8 || size > entry.size() - at) {
-            append(at, entry.size());
-            break;
-        }
-        const FourCC type(be32(entry, at + 4));
-        if (type == FourCC("esds")) {
-            if (const std::optional<ByteKit::Bytes> essentials = esdsEssentials(entry.subspan(at, size)))
-                result.insert(result.end(), essentials->begin(), essentials->end());
-            else
-                append(at, at + size);
-        } else if (type != FourCC("btrt")) {
-            append(at, at + size);
-        }
-        at += size;
-    }
+    appendEssentialBoxes(entry, fixed, true, result);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "MediaKit/Movie.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace MediaKit {
@@ -32,6 +33,13 @@ std::uint32_t Track::typicalDuration() const {
         }
     }
     return best;
+}
+
+std::uint64_t rescaled(std::uint64_t time, std::uint32_t from, std::uint32_t to) {
+    if (from == 0) return 0;
+    const unsigned __int128 scaled = (static_cast<unsigned __int128>(time) * to + from / 2) / from;
+    return scaled > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                              : static_cast<std::uint64_t>(scaled);
 }
 
 std::string_view toRaw(Track::Kind kind) {

@@ -60,6 +60,9 @@ struct Track {
     std::uint32_t typicalDuration() const;
 };
 
+// A time of one timescale in another, to the nearest unit; 0 when `from` is 0.
+std::uint64_t rescaled(std::uint64_t time, std::uint32_t from, std::uint32_t to);
+
 std::string_view toRaw(Track::Kind kind);
 template <class Enumeration>
 std::optional<Enumeration> fromRaw(std::string_view raw);

@@ -206,11 +206,13 @@ std::vector<Chunk> chunksOf(const std::vector<Sample>& samples) {
 }
 
 void sampleTable(const Track& track, BoxWriter& out) {
+    // Players refuse a whole file over one description box without an entry.
+    if (track.sampleEntry.empty()) refuse("a track has no sample description");
     const std::vector<Sample>& samples = track.samples;
     const std::uint32_t count = field32(samples.size(), "a track's sample count");
     out.box("stbl", [&](BoxWriter& stbl) {
         stbl.fullBox("stsd", 0, 0, [&](BoxWriter& b) {
-            b.u32(track.sampleEntry.empty() ? 0 : 1);
+            b.u32(1);
             b.bytes(track.sampleEntry);
         });
         runTable("stts", 0, runsOf(samples, [](const Sample& s) { return s.duration; }), stbl);

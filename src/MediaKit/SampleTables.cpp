@@ -63,11 +63,40 @@ void readSizes(Bytes payload, SampleTables& tables) {
     tables.sampleCount = tables.sampleSizes.size();
 }
 
-void readDescription(const Box& stsd, const BoxReader& reader, SampleTables& tables) {
-    const std::vector<Box> entries = reader.children(stsd, 8);
-    if (entries.empty()) return;
-    tables.codec = entries.front().type;
-    tables.sampleEntry = reader.whole(entries.front());
+// The first sample description entry, whatever its type: QuickTime names some sound codecs by codes that are
+// not text ("ms\0\x11" for IMA ADPCM). Its size is cut to the description box, like a box's.
+void readDescription(Bytes payload, SampleTables& tables) {
+    constexpr std::size_t first = 8; // after the version, flags and entry count
+    if (payload.size() < first + 8) return;
+    const std::size_t room = payload.size() - first;
+    std::uint64_t size = be32(payload, first);
+    if (size == 1) {
+        if (room < 16) return;
+        size = be64(payload, first + 8);
+        if (size < 16) return;
+    } else if (size == 0) {
+        size = room;
+    } else if (size < 8) {
+        return;
+    }
+    const auto taken = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(size, room));
+    tables.codec = FourCC(be32(payload, first + 4));
+    tables.sampleEntry.assign(payload.begin() + first, payload.begin() + first + taken);
+}
+
+// Compressed sound counted in frames becomes one sample a packet, when every chunk holds whole packets.
+void countPackets(SampleTables& tables) {
+    const std::optional<SoundPacket> packet = constantPacket(tables.sampleEntry);
+    if (!packet || packet->frames < 2 || tables.sampleCount % packet->frames != 0) return;
+    const auto wholePackets = [&](const SampleTables::ChunkRun& run) { return run.samplesPerChunk % packet->frames == 0; };
+    const auto framesLastOne = [](const SampleTables::Run& run) { return run.value == 1 || run.count == 0; };
+    if (!std::all_of(tables.chunkRuns.begin(), tables.chunkRuns.end(), wholePackets) ||
+        !std::all_of(tables.durations.begin(), tables.durations.end(), framesLastOne))
+        return;
+    for (SampleTables::ChunkRun& run : tables.chunkRuns) run.samplesPerChunk /= packet->frames;
+    tables.sampleCount /= packet->frames;
+    tables.durations = {{static_cast<std::uint32_t>(tables.sampleCount), packet->frames}};
+    tables.fixedSampleSize = packet->bytes;
 }
 
 // Walks run-length tables one sample at a time.
@@ -129,7 +158,7 @@ SampleTables SampleTables::read(const Box& stbl, const BoxReader& reader) {
         const ByteKit::Bytes bytes = reader.payload(child);
         const Bytes payload(bytes);
         const FourCC type = child.type;
-        if (type == FourCC("stsd")) readDescription(child, reader, tables);
+        if (type == FourCC("stsd")) readDescription(payload, tables);
         else if (type == FourCC("stts")) tables.durations = runs(payload);
         else if (type == FourCC("ctts")) tables.compositionOffsets = runs(payload);
         else if (type == FourCC("stss")) tables.syncSamples = numbers(payload);
@@ -138,9 +167,11 @@ SampleTables SampleTables::read(const Box& stbl, const BoxReader& reader) {
         else if (type == FourCC("stco")) tables.chunkOffsets = readChunkOffsets(payload, false);
         else if (type == FourCC("co64")) tables.chunkOffsets = readChunkOffsets(payload, true);
     }
-    // QuickTime may count uncompressed sound in frames, giving each the size 1.
+    // QuickTime may count sound in frames, giving each the size 1.
     if (tables.fixedSampleSize == 1 && isUncompressedAudio(tables.codec))
         tables.fixedSampleSize = bytesPerFrame(tables.sampleEntry).value_or(1);
+    else if (tables.fixedSampleSize == 1)
+        countPackets(tables);
     return tables;
 }
 

@@ -4,6 +4,7 @@
 #include "MediaKit/MediaError.h"
 #include "MediaKit/MovieParser.h"
 #include "MediaKit/MovieWriter.h"
+#include "MediaKit/PCMAudio.h"
 
 #include <algorithm>
 
@@ -11,6 +12,32 @@ namespace MediaKit {
 namespace {
 
 bool endsInside(const Sample& sample, std::uint64_t size) { return sample.offset + sample.size <= size; }
+
+// Drops the samples that start at or after `end` and shortens the last one to end there, when its duration can
+// change.
+void cutAt(Track& track, std::uint64_t end) {
+    const bool fixed = hasFixedSampleDurations(track);
+    std::uint64_t start = 0;
+    for (std::size_t i = 0; i < track.samples.size(); ++i) {
+        Sample& sample = track.samples[i];
+        if (start >= end) {
+            track.samples.resize(i);
+            return;
+        }
+        if (!fixed && sample.duration > end - start) sample.duration = static_cast<std::uint32_t>(end - start);
+        start += sample.duration;
+    }
+}
+
+// Removes the tracks that cannot or need not be written, noting their IDs.
+template <typename Condition>
+void leaveOut(Movie& movie, std::vector<std::uint32_t>& leftOut, Condition condition) {
+    std::erase_if(movie.tracks, [&](const Track& track) {
+        if (!condition(track)) return false;
+        leftOut.push_back(track.trackID);
+        return true;
+    });
+}
 
 bool isFragmented(const Box& moov, const BoxReader& reader) {
     const std::vector<Box> children = reader.children(moov);
@@ -68,12 +95,21 @@ VideoRepair::Result VideoRepair::trim(const std::shared_ptr<const ByteKit::ByteS
     const std::uint64_t size = clip->size();
     for (Track& track : movie.tracks)
         std::erase_if(track.samples, [&](const Sample& s) { return !endsInside(s, size); });
-    std::erase_if(movie.tracks, [](const Track& t) { return t.samples.empty(); });
-    if (!movie.videoTrack()) throw MediaError::noVideo();
+    Result result;
+    leaveOut(movie, result.tracksLeftOut, [](const Track& t) { return t.samples.empty() || t.sampleEntry.empty(); });
+    const Track* video = movie.videoTrack();
+    if (!video) throw MediaError::noVideo();
+
+    // Every other track lasts no longer than the video that is kept.
+    const std::uint64_t videoDuration = video->duration();
+    const std::uint32_t videoTimescale = video->timescale;
+    for (Track& track : movie.tracks)
+        if (&track != video && videoTimescale != 0 && track.timescale != 0)
+            cutAt(track, rescaled(videoDuration, videoTimescale, track.timescale));
+    leaveOut(movie, result.tracksLeftOut, [](const Track& t) { return t.samples.empty(); });
 
     MovieWriter::write(movie, clip, movie.mediaRange(), file, progress);
 
-    Result result;
     result.videoFrames = static_cast<int>(movie.videoTrack()->samples.size());
     const Track* audio = movie.audioTrack();
     result.audioPackets = audio ? static_cast<int>(audio->samples.size()) : 0;

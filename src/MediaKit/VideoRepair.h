@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace MediaKit {
 
@@ -36,6 +37,9 @@ public:
         double seconds = 0;
         bool audioDropped = false;    // the clip had sound the rebuilt file leaves out
         std::uint64_t unusedBytes = 0; // media bytes that went into no sample
+        // The IDs of the clip's tracks that the repaired file leaves out: tracks without a sample description,
+        // and tracks with no sample inside the file or within the kept video.
+        std::vector<std::uint32_t> tracksLeftOut;
     };
 
     // What is wrong with the clip. Only the source's read errors pass out.

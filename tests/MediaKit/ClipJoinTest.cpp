@@ -1,4 +1,5 @@
 #include "ByteKit/DeviceError.h"
+#include "MediaKit/BigEndian.h"
 #include "MediaKit/ClipJoin.h"
 #include "MediaKit/MediaError.h"
 #include "MovieBuilding.h"
@@ -62,6 +63,13 @@ Bytes esds(std::uint8_t objectType, std::uint32_t bitRate, std::uint32_t bufferS
     return box("esds", concat({Bytes(4, 0), Bytes{3, static_cast<std::uint8_t>(stream.size())}, stream}));
 }
 
+// The stream of a file with the given sample-entry code.
+MoviePeers::Stream stream(const std::filesystem::path& file, const std::string& codec) {
+    for (const MoviePeers::Stream& s : MoviePeers::streams(file))
+        if (s.codec == codec) return s;
+    throw std::runtime_error("no " + codec + " stream in " + file.string());
+}
+
 } // namespace
 
 TEST(ClipJoin, IncompatibilityMessages) {
@@ -122,6 +130,18 @@ TEST(ClipJoin, EssentialConfigurationIgnoresBitRates) {
     EXPECT_EQ(ClipJoin::essentialConfig(slow, Track::Kind::audio), ClipJoin::essentialConfig(fast, Track::Kind::audio));
     EXPECT_NE(ClipJoin::essentialConfig(slow, Track::Kind::audio), ClipJoin::essentialConfig(stereo, Track::Kind::audio));
     EXPECT_EQ(ClipJoin::esdsEssentials(esds(0x40, 1, 2, specific)), (Bytes{0x40, 0x14, 0x11, 0x90}));
+
+    // QuickTime describes AAC inside a "wave" box of a version 1 sound description.
+    const Bytes quickTime = read(MovieClips::actionCamera()[0]).audioTrack()->sampleEntry;
+    ASSERT_EQ(be16(quickTime, 16), 1);
+    const auto wave = [&](const Bytes& descriptor) {
+        return withChildren(quickTime, 52, box("wave", concat({box("frma", text("mp4a")), box("mp4a", Bytes(4, 0)),
+                                                               descriptor, Bytes{0, 0, 0, 8, 0, 0, 0, 0}})));
+    };
+    EXPECT_EQ(ClipJoin::essentialConfig(wave(esds(0x40, 64000, 100, specific)), Track::Kind::audio),
+              ClipJoin::essentialConfig(wave(esds(0x40, 320000, 9000, specific, 0x80)), Track::Kind::audio));
+    EXPECT_NE(ClipJoin::essentialConfig(wave(esds(0x40, 64000, 100, specific)), Track::Kind::audio),
+              ClipJoin::essentialConfig(wave(esds(0x40, 64000, 100, {0x11, 0x88})), Track::Kind::audio));
 
     const struct {
         const char* name;
@@ -207,7 +227,8 @@ TEST(ClipJoin, JoinsChaptersIntoOneRecording) {
         EXPECT_EQ(result.videoFrames, 50);
         EXPECT_EQ(result.extraTracksKept, kind == "mov" ? 1 : 0);
         EXPECT_EQ(result.bytes, parts[0].movie.mediaRange().length() + parts[1].movie.mediaRange().length());
-        EXPECT_NEAR(result.seconds, 2.0, 0.05);
+        // The segment muxer puts sound from before the cut into the second chapter, which runs on past its video.
+        EXPECT_NEAR(result.seconds, 2.0, 0.07);
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), 1.0);
 
@@ -217,8 +238,11 @@ TEST(ClipJoin, JoinsChaptersIntoOneRecording) {
             const MoviePeers::Stream one = MoviePeers::first(a, type), two = MoviePeers::first(b, type),
                                      all = MoviePeers::first(j, type);
             EXPECT_EQ(all.packets, one.packets + two.packets) << kind << " " << type;
+            // AAC takes up the second chapter where its video does; PCM sound keeps the length its bytes give it.
             // ffmpeg shortens the last sound packet of a chapter by its edit; the joined clip keeps only the first edit.
-            EXPECT_NEAR(all.packetSeconds, one.packetSeconds + two.packetSeconds, type == "audio" ? 1024 / 48000.0 : 1e-9)
+            const double firstChapter =
+                type == "audio" && kind == "mp4" ? MoviePeers::first(a, "video").packetSeconds : one.packetSeconds;
+            EXPECT_NEAR(all.packetSeconds, firstChapter + two.packetSeconds, type == "audio" ? 1024 / 48000.0 : 1e-9)
                 << kind << " " << type;
             std::vector<std::string> hashes = one.hashes;
             hashes.insert(hashes.end(), two.hashes.begin(), two.hashes.end());
@@ -265,4 +289,37 @@ TEST(ClipJoin, SeamAcrossTheFirstCut) {
               MediaError::malformed("the second part doesn't start on a keyframe").what());
     EXPECT_EQ(failure([&] { ClipJoin::writeSeam({part("1", {key})}, 1, 1, folder / "x.mp4"); }),
               "Joining needs at least two clips.");
+}
+
+
+// Action camera chapters copied into QuickTime files by ffmpeg: sound described inside "wave" boxes with bit
+// rates of their own, timecode and telemetry tracks that take up each chapter where its video starts, and a
+// data track without a sample description, which the joined clip leaves out.
+TEST(ClipJoin, JoinsActionCameraChapters) {
+    const std::vector<std::filesystem::path>& chapters = MovieClips::actionCamera();
+    const std::vector<ClipJoin::Part> parts = partsOf(chapters);
+    ASSERT_EQ(ClipJoin::incompatibility(parts), std::nullopt);
+    const std::filesystem::path joined = MovieClips::scratch() / "joined.mov";
+    const ClipJoin::Result result = ClipJoin::join(parts, joined);
+    EXPECT_EQ(result.extraTracksKept, 2);
+    EXPECT_EQ(result.extraTracksDropped, 1);
+    EXPECT_EQ(result.leftOut, (std::vector<ClipJoin::LeftOutTrack>{{0, 5, Track::Kind::other}, {1, 5, Track::Kind::other}}));
+
+    EXPECT_EQ(MoviePeers::decodingErrors(joined), "");
+    std::vector<std::string> codecs;
+    for (const MoviePeers::Stream& s : MoviePeers::streams(joined)) codecs.push_back(s.codec);
+    EXPECT_EQ(codecs, (std::vector<std::string>{"avc1", "mp4a", "tmcd", "gpmd"}));
+    const double seam = stream(chapters[0], "avc1").packetSeconds;
+    for (const std::string codec : {"avc1", "mp4a", "tmcd", "gpmd"}) {
+        const MoviePeers::Stream one = stream(chapters[0], codec), two = stream(chapters[1], codec),
+                                 all = stream(joined, codec);
+        std::vector<std::string> hashes = one.hashes;
+        hashes.insert(hashes.end(), two.hashes.begin(), two.hashes.end());
+        EXPECT_EQ(all.hashes, hashes) << codec;
+        ASSERT_EQ(all.starts.size(), hashes.size()) << codec;
+        // AAC's last packet of the first chapter starts a little after the seam and keeps a moment of its own.
+        const double late = codec == "mp4a" ? 130 / 48000.0 : 1e-9;
+        EXPECT_NEAR(all.starts[one.starts.size()] - all.starts[0], seam, late) << codec;
+    }
+    EXPECT_NEAR(stream(joined, "gpmd").packetSeconds, seam + stream(chapters[1], "gpmd").packetSeconds, 1e-9);
 }

@@ -235,9 +235,10 @@ TEST(MovieBoxes, SampleDescriptionsAndUserData) {
     EXPECT_TRUE(std::equal(movie.userData->begin(), movie.userData->end(), moov.end() - static_cast<std::ptrdiff_t>(movie.userData->size())));
     EXPECT_EQ(MovieWriter::moov(movie), moov);
 
-    // An empty sample entry is not written as an entry.
+    // A description box without an entry would make players refuse the whole file.
     movie.tracks[0].sampleEntry.clear();
-    EXPECT_EQ(tableOf(MovieWriter::moov(movie), "stsd"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(failure([&] { MovieWriter::moov(movie); }),
+              "This movie can't be written as an MP4 file: a track has no sample description.");
 }
 
 TEST(MovieBoxes, WhatTheFormatCannotHoldIsRefused) {

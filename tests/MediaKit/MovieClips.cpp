@@ -1,10 +1,15 @@
 #include "MovieClips.h"
 
 #include "ByteKit/FileSource.h"
+#include "ByteKit/MemorySource.h"
+#include "MediaKit/BoxWriter.h"
 #include "MediaKit/MovieParser.h"
+#include "MediaKit/MovieWriter.h"
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -45,6 +50,7 @@ std::vector<std::string> recipe(const std::string& name) {
     if (name == "h264-nob-aac.mp4") return both + h264 + aac + std::vector<std::string>{"-bf", "0"};
     if (name == "hevc-aac.mp4") return both + hevc + aac;
     if (name == "h264-pcm.mov") return both + h264 + pcm;
+    if (name == "h264-adpcm.mov") return both + h264 + std::vector<std::string>{"-c:a", "adpcm_ima_wav"};
     if (name == "hevc-pcm.mov") return both + hevc + pcm + std::vector<std::string>{"-x265-params", "log-level=error:bframes=0"};
     if (name == "rotated.mp4") // ffmpeg turns only copied streams
         return {"-i", clip("h264-aac.mp4").string(), "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=90"};
@@ -55,6 +61,44 @@ std::vector<std::string> recipe(const std::string& name) {
         return source("1") + std::vector<std::string>{"-map", "0:v"} + h264 + std::vector<std::string>{"-x264-params", "slices=4"};
     if (name == "aac.m4a") return source("1") + std::vector<std::string>{"-map", "1:a"} + aac;
     throw std::invalid_argument("no such clip: " + name);
+}
+
+// Adds a telemetry track of 0.4-second samples to a one-second clip, its last sample running past the video.
+void addTelemetry(const std::filesystem::path& from, const std::filesystem::path& to) {
+    using namespace MediaKit;
+    Movie movie = read(from);
+    const ByteRange range = movie.mediaRange();
+    for (Track& track : movie.tracks)
+        for (Sample& sample : track.samples) sample.offset -= range.lowerBound;
+    BoxWriter entry;
+    entry.box("gpmd", [](BoxWriter& b) {
+        b.zeros(6);
+        b.u16(1); // data reference index
+        b.zeros(4);
+    });
+    Track telemetry{.trackID = 4, .kind = Track::Kind::other, .timescale = 1000, .sampleEntry = entry.data,
+                    .codec = "gpmd", .handler = "meta"};
+    const std::uint32_t sampleSize = 48;
+    for (std::uint32_t i = 0; i < 3; ++i) telemetry.samples.push_back({range.length() + i * sampleSize, sampleSize, 400});
+    movie.tracks.push_back(telemetry);
+    const auto samples = std::make_shared<ByteKit::MemorySource>(ByteKit::Bytes(3 * sampleSize, 'G'));
+    MovieWriter::write(movie, {{open(from), range}, {samples, {0, 3 * sampleSize}}}, to);
+}
+
+// Gives the AAC description's decoder configuration other buffer size and bit rates, as another chapter of the
+// same recording has.
+void changeBitRates(const std::filesystem::path& file) {
+    ByteKit::Bytes bytes = TestSupport::fileBytes(file);
+    const std::string esds = "esds";
+    auto at = static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), esds.begin(), esds.end()) - bytes.begin());
+    if (at == bytes.size()) throw std::runtime_error("no esds in " + file.string());
+    const auto skipDescriptorHeader = [&](std::size_t p) {
+        for (++p; bytes.at(p) & 0x80;) ++p; // the tag, then a length of 7 bits a byte
+        return p + 1;
+    };
+    const std::size_t decoder = skipDescriptorHeader(skipDescriptorHeader(at + 8) + 3); // after the stream id and flags
+    for (std::size_t i = 2; i < 13; ++i) bytes.at(decoder + i) ^= static_cast<std::uint8_t>(0x5A + i);
+    save(file, bytes);
 }
 
 } // namespace
@@ -89,6 +133,28 @@ const std::vector<std::filesystem::path>& chapters(const std::string& kind) {
         throw std::invalid_argument("no such chapters: " + kind);
     }
     return made[kind] = files;
+}
+
+const std::vector<std::filesystem::path>& actionCamera() {
+    static std::vector<std::filesystem::path> made;
+    if (!made.empty()) return made;
+    const std::filesystem::path dir = folder() / "action-camera";
+    std::filesystem::create_directories(dir);
+    const ByteKit::Bytes state(64, 'S');
+    save(dir / "state.bin", state);
+    for (const std::string chapter : {"01", "02"}) {
+        const std::filesystem::path recorded = dir / ("recorded" + chapter + ".mov");
+        ffmpeg(source("1") + std::vector<std::string>{"-map", "0:v", "-map", "1:a"} + h264 + aac +
+               std::vector<std::string>{"-timecode", "01:00:" + chapter + ":00", "-f", "mov", recorded.string()});
+        const std::filesystem::path withTelemetry = dir / ("telemetry" + chapter + ".mov");
+        addTelemetry(recorded, withTelemetry);
+        const std::filesystem::path file = dir / ("GX" + chapter + "0042.MOV");
+        ffmpeg({"-i", withTelemetry.string(), "-f", "data", "-raw_packet_size", "16", "-i", (dir / "state.bin").string(),
+                "-map", "0", "-map", "1", "-c", "copy", "-tag:4", "fdsc", "-f", "mov", file.string()});
+        made.push_back(file);
+    }
+    changeBitRates(made[1]);
+    return made;
 }
 
 std::filesystem::path scratch() {

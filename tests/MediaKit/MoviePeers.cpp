@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -61,6 +62,8 @@ std::vector<Stream> streams(const std::filesystem::path& file) {
         index = static_cast<unsigned>(std::stoul(fields.at(0)));
         if (index >= result.size()) continue;
         result[index].hashes.push_back(fields.at(5));
+        result[index].starts.push_back(std::stod(fields.at(1)) * timeBases[index]);
+        result[index].end = std::max(result[index].end, (std::stod(fields.at(2)) + std::stod(fields.at(3))) * timeBases[index]);
         result[index].packetSeconds += std::stod(fields.at(3)) * timeBases[index];
     }
     return result;
@@ -72,6 +75,12 @@ Stream first(const std::vector<Stream>& streams, const std::string& type) {
     Stream none;
     none.type = "none";
     return none;
+}
+
+double seconds(const std::filesystem::path& file) {
+    const nlohmann::json report = nlohmann::json::parse(
+        run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "json", file.string()}).output);
+    return number(report.at("format").value("duration", nlohmann::json()));
 }
 
 std::string decodingErrors(const std::filesystem::path& file) {

@@ -45,7 +45,7 @@ TEST_P(RoundTrip, KeepsEveryPacket) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip,
                          testing::Values("h264-aac.mp4", "h264-nob-aac.mp4", "hevc-aac.mp4", "h264-pcm.mov",
-                                         "hevc-pcm.mov", "rotated.mp4", "faststart.mp4", "h264.mp4"),
+                                         "hevc-pcm.mov", "h264-adpcm.mov", "rotated.mp4", "faststart.mp4", "h264.mp4"),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (const char c : info.param)

@@ -37,8 +37,8 @@ private:
 
 Movie oneSample(std::uint64_t offset, Bytes fileType = {}) {
     Movie movie{.timescale = 600, .fileType = std::move(fileType)};
-    movie.tracks = {Track{.trackID = 1, .kind = Track::Kind::video, .timescale = 600,
-                          .samples = {{.offset = offset, .size = 4, .duration = 20}}}};
+    movie.tracks = {Track{.trackID = 1, .kind = Track::Kind::video, .timescale = 600, .sampleEntry = box("avc1", Bytes(78, 0)),
+                          .codec = "avc1", .samples = {{.offset = offset, .size = 4, .duration = 20}}}};
     return movie;
 }
 

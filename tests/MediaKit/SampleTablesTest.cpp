@@ -124,6 +124,29 @@ TEST(SampleTables, SampleDescription) {
     EXPECT_EQ(without.codec, FourCC("????"));
     EXPECT_TRUE(without.sampleEntry.empty());
     EXPECT_EQ(without.expand(100).size(), 5u);
+
+    // Entries are kept byte for byte whatever their type: QuickTime's IMA ADPCM sound is "ms\0\x11".
+    const FourCC adpcm(std::uint32_t{0x6D730011});
+    const Bytes sound = box(adpcm, Bytes(28, 3));
+    const Bytes toTheEnd = concat({Bytes{0, 0, 0, 0}, text("mp4a"), Bytes(28, 3)});
+    const Bytes longer = concat({Bytes{0, 0, 0, 200}, text("mp4a"), Bytes(28, 3)});
+    const struct {
+        const char* name;
+        Bytes description;
+        FourCC codec;
+        Bytes entry;
+    } cases[] = {
+        {"type that is not text", stsd(1, sound), adpcm, sound},
+        {"size 0", stsd(1, toTheEnd), "mp4a", toTheEnd},
+        {"overrunning its box", stsd(1, longer), "mp4a", longer},
+        {"a count without an entry, as ffmpeg writes unknown data", stsd(1, {}), "????", {}},
+        {"size below a header", stsd(1, concat({Bytes{0, 0, 0, 4}, text("mp4a")})), "????", {}},
+    };
+    for (const auto& c : cases) {
+        const SampleTables read = tables({c.description});
+        EXPECT_EQ(read.codec, c.codec) << c.name;
+        EXPECT_EQ(read.sampleEntry, c.entry) << c.name;
+    }
 }
 
 // QuickTime may give uncompressed sound the sample size 1 and count it in frames.
@@ -140,6 +163,25 @@ TEST(SampleTables, QuickTimeSoundCountedInFramesGetsTheFrameSize) {
     const Bytes video = stsd(1, box("avc1", Bytes(78, 0)));
     EXPECT_EQ(sizes(samples({video, words("stsz", {1, 2}), words("stco", {1, 100}), words("stsc", {1, 1, 2, 1})})),
               (std::vector<std::int64_t>{1, 1}));
+}
+
+// Compressed sound counted in frames is read a packet a sample, as the description's packet sizes say.
+TEST(SampleTables, QuickTimeCompressedSoundCountedInFramesIsReadInPackets) {
+    // A version 1 description: 2,041 frames in every packet of 1,024 bytes.
+    Bytes fields(44, 0);
+    fields[9] = 1;                        // version 1
+    fields[17] = 1;                       // one channel
+    fields[19] = 16;                      // 16 bits
+    fields[30] = 0x07, fields[31] = 0xF9; // frames per packet
+    fields[38] = 0x04;                    // bytes per frame of all channels: a packet
+    const Bytes adpcm = stsd(1, box(FourCC(std::uint32_t{0x6D730011}), fields));
+    const Bytes twoChunks = words("stco", {2, 1000, 5000});
+    const std::vector<Sample> packets = samples({adpcm, words("stsz", {1, 4082}), twoChunks, words("stsc", {1, 1, 2041, 1}),
+                                                 words("stts", {1, 4082, 1})});
+    EXPECT_EQ(packets, (std::vector<Sample>{{1000, 1024, 2041}, {5000, 1024, 2041}}));
+
+    // Chunks that do not hold whole packets stay as the tables say.
+    EXPECT_EQ(samples({adpcm, words("stsz", {1, 4082}), twoChunks, words("stsc", {1, 1, 2000, 1})}).size(), 4000u);
 }
 
 TEST(SampleTables, ShortAndDamagedTablesAreReadOnlyWithinTheirBoxes) {

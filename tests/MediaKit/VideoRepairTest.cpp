@@ -8,6 +8,7 @@
 #include "MovieClips.h"
 #include "MoviePeers.h"
 #include "support/Files.h"
+#include "support/Program.h"
 
 #include <gtest/gtest.h>
 
@@ -140,29 +141,69 @@ TEST(VideoRepair, TrimsACutOffClipToTheSamplesItHolds) {
 }
 
 TEST(VideoRepair, TrimmingKeepsAHealthyClipAndDropsEmptyTracks) {
-    const std::filesystem::path input = MovieClips::clip("h264-pcm.mov");
-    const std::filesystem::path output = MovieClips::scratch() / "again.mp4";
-    const VideoRepair::Result result = repair.repair(open(input), nullptr, output);
-    EXPECT_EQ(MoviePeers::first(MoviePeers::streams(output), "video").hashes,
-              MoviePeers::first(MoviePeers::streams(input), "video").hashes);
-    EXPECT_NEAR(result.seconds, read(input).seconds(), 1e-9);
-    EXPECT_EQ(result.audioPackets, static_cast<int>(read(input).audioTrack()->samples.size()));
+    // PCM sound, and IMA ADPCM whose last packet runs a little past the video.
+    for (const char* clip : {"h264-pcm.mov", "h264-adpcm.mov"}) {
+        const std::filesystem::path input = MovieClips::clip(clip);
+        const std::filesystem::path output = MovieClips::scratch() / "again.mp4";
+        const VideoRepair::Result result = repair.repair(open(input), nullptr, output);
+        EXPECT_EQ(MoviePeers::decodingErrors(output), "") << clip;
+        for (const std::string type : {"video", "audio"})
+            EXPECT_EQ(MoviePeers::first(MoviePeers::streams(output), type).hashes,
+                      MoviePeers::first(MoviePeers::streams(input), type).hashes)
+                << clip << " " << type;
+        const Movie movie = read(input);
+        EXPECT_NEAR(result.seconds, static_cast<double>(movie.videoTrack()->duration()) / movie.videoTrack()->timescale, 1e-9)
+            << clip;
+        EXPECT_EQ(result.audioPackets, static_cast<int>(movie.audioTrack()->samples.size())) << clip;
+    }
 
     // Sound that lies wholly past the end of the file goes, and with it the sound track.
     Movie movie{.timescale = 600};
     movie.tracks = {Track{.trackID = 1, .kind = Track::Kind::video, .timescale = 600, .sampleEntry = box("avc1", Bytes(78, 0)),
                           .codec = "avc1", .samples = {{0, 10, 20}, {10, 10, 20}}},
-                    Track{.trackID = 2, .kind = Track::Kind::audio, .timescale = 48000, .codec = "sowt",
-                          .samples = {{1000, 4, 1}}}};
+                    Track{.trackID = 2, .kind = Track::Kind::audio, .timescale = 48000, .sampleEntry = box("sowt", Bytes(28, 0)),
+                          .codec = "sowt", .samples = {{1000, 4, 1}}}};
     const std::filesystem::path trimmed = MovieClips::scratch() / "trimmed.mp4";
     const VideoRepair::Result soundless = repair.repair(memory(indexFirst(movie, Bytes(20, 1))), nullptr, trimmed);
     EXPECT_EQ(soundless.videoFrames, 2);
     EXPECT_EQ(soundless.audioPackets, 0);
     EXPECT_EQ(read(trimmed).tracks.size(), 1u);
+    EXPECT_EQ(soundless.tracksLeftOut, std::vector<std::uint32_t>{2});
 
     movie.tracks[0].samples = {{500, 10, 20}};
     EXPECT_EQ(failure([&] { repair.repair(memory(indexFirst(movie, Bytes(20, 1))), nullptr, trimmed.parent_path() / "x.mp4"); }),
               MediaError::noVideo().what());
+}
+
+// An action camera clip cut off while recording: its timecode, telemetry and sound end with the video that is
+// kept, and its data track without a sample description is left out.
+TEST(VideoRepair, TrimmingEndsEveryTrackWithTheKeptVideo) {
+    const std::filesystem::path folder = MovieClips::scratch();
+    const std::filesystem::path indexFirst = folder / "GX010042.MOV";
+    const TestSupport::ProgramResult remux = TestSupport::runProgram(
+        {"ffmpeg", "-v", "error", "-nostdin", "-i", MovieClips::actionCamera()[0].string(), "-map", "0", "-c", "copy",
+         "-movflags", "+faststart", "-f", "mov", indexFirst.string()});
+    ASSERT_EQ(remux.exitCode, 0) << remux.errors;
+    Bytes cut = TestSupport::fileBytes(indexFirst);
+    cut.resize(cut.size() * 6 / 10);
+    const std::filesystem::path damaged = saved(cut, "cut.MOV");
+    const Movie original = read(indexFirst);
+    ASSERT_EQ(repair.diagnose(open(damaged)).kind, Diagnosis::Kind::truncated);
+
+    const std::filesystem::path output = folder / "repaired.mov";
+    const VideoRepair::Result result = repair.repair(open(damaged), nullptr, output);
+    EXPECT_EQ(result.tracksLeftOut, std::vector<std::uint32_t>{original.tracks.at(4).trackID});
+    EXPECT_EQ(MoviePeers::decodingErrors(output), "");
+    const std::vector<MoviePeers::Stream> streams = MoviePeers::streams(output);
+    ASSERT_EQ(streams.size(), 4u);
+    const double video = streams[0].end;
+    EXPECT_GT(result.videoFrames, 5);
+    EXPECT_LT(result.videoFrames, 20);
+    EXPECT_NEAR(MoviePeers::seconds(output), video, 1e-6);
+    for (const MoviePeers::Stream& stream : streams) EXPECT_LE(stream.end, video + 1e-6) << stream.codec;
+    const Movie trimmed = read(output);
+    for (const Track& track : trimmed.tracks)
+        EXPECT_LE(static_cast<double>(track.duration()) / track.timescale, result.seconds + 1e-9) << track.codec.description();
 }
 
 // A clip whose index is lost is rebuilt, picture for picture, from a good clip made with the same settings.
