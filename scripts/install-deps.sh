@@ -34,6 +34,8 @@ packages=(
   libimage-exiftool-perl ffmpeg libvips-tools libxxhash-dev xvfb xdotool xauth
   # xmllint: the sidecar tests check merged sidecars with it; xxhsum: the copy tests check digests with it
   libxml2-utils xxhash
+  # lua5.1 and luac5.1: the Lightroom Classic plug-in's tests
+  lua5.1
   # heif-enc, for the HEIC photos of the metadata and location-removal tests; heif-convert, for their pixels
   libheif-examples
   # the HTTPS tests make their certificate authority and server certificates with it

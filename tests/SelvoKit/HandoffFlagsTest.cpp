@@ -1,6 +1,7 @@
 #include "SelvoKit/HandoffFlags.h"
 
 #include "support/Files.h"
+#include "support/Program.h"
 #include "support/ScratchVolume.h"
 #include "support/TempDir.h"
 
@@ -83,4 +84,31 @@ TEST(HandoffFlags, FailedWriteKeepsTheEarlierFile) {
         EXPECT_EQ(std::string(error.what()),
                   "Couldn't write " + (card.path() / ".lumivex-selvo-flags.txt").string() + ": Read-only file system");
     }
+}
+
+TEST(HandoffFlags, ThePluginReadsWhatIsWritten) {
+    if (!TestSupport::hasProgram("lua5.1")) GTEST_SKIP() << "lua5.1 is not installed";
+    TestSupport::TempDir dir;
+    const auto root = dir.path();
+    const std::vector<Shot> shots{Shot("Día 1/IMG 1", {root / "Día 1/IMG 1.CR3"}), Shot("a\tb", {root / "a\tb.CR3"}),
+                                  Shot("IMG_2", {root / "IMG_2.JPG"})};
+    Handoff::writeFlagsList(shots,
+                            {{"Día 1/IMG 1", {2, Rating::Flag::pick, Rating::Label::green}},
+                             {"a\tb", {0, Rating::Flag::pick, Rating::Label::none}},
+                             {"IMG_2", {0, Rating::Flag::reject, Rating::Label::none}}},
+                            root);
+    const std::string script = "package.path = '" SELVO_PLUGIN_DIR "/?.lua;' .. package.path\n"
+                               "local marks = require('SelvoFlags').parse(io.read('*a'))\n"
+                               "local lines = {}\n"
+                               "for path, mark in pairs(marks) do\n"
+                               "  local fields = {path, mark.flag, mark.stars, mark.label}\n"
+                               "  table.insert(lines, table.concat(fields, '|'))\n"
+                               "end\n"
+                               "table.sort(lines)\n"
+                               "print(table.concat(lines, '\\n'))\n";
+    const auto scriptFile = dir.write("read.lua", script);
+    const auto read = TestSupport::runProgram(
+        {"sh", "-c", "lua5.1 \"$0\" < \"$1\"", scriptFile.string(), (root / ".lumivex-selvo-flags.txt").string()});
+    ASSERT_EQ(read.exitCode, 0) << read.errors;
+    EXPECT_EQ(read.output, "Día 1/IMG 1.CR3|1|2|Green\nIMG_2.JPG|-1|0|\n");
 }
