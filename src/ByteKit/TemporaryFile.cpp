@@ -1,9 +1,12 @@
 #include "ByteKit/TemporaryFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ByteKit {
@@ -19,15 +22,19 @@ mode_t creationMode() {
     return 0666 & ~mask;
 }
 
+// The template of mkostemp: ".IMG_1.CR3.XXXXXX".
+std::string hiddenName(const std::filesystem::path& target) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + at -O2.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".XXXXXX";
+    return leaf;
+}
+
 } // namespace
 
 TemporaryFile::TemporaryFile(const std::filesystem::path& target)
-    : folder(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")) {
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + at -O2.
-    leaf = ".";
-    leaf += target.filename().string();
-    leaf += ".XXXXXX";
-}
+    : folder(target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")), leaf(hiddenName(target)) {}
 
 TemporaryFile::~TemporaryFile() { discard(); }
 
@@ -77,6 +84,10 @@ std::error_code TemporaryFile::write(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
+void TemporaryFile::startWriteback() {
+    if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 std::error_code TemporaryFile::finish() {
     if (fd < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     std::error_code error = ::fsync(fd) == 0 ? std::error_code() : lastError();
@@ -84,6 +95,20 @@ std::error_code TemporaryFile::finish() {
     fd = -1;
     if (error) discard();
     return error;
+}
+
+std::vector<std::error_code> finishTogether(const std::vector<TemporaryFile*>& files) {
+    constexpr std::size_t threads = 16;
+    std::vector<std::error_code> errors(files.size());
+    std::atomic<std::size_t> next = 0;
+    const auto finishSome = [&] {
+        for (std::size_t i; (i = next++) < files.size();) errors[i] = files[i]->finish();
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t n = 1; n < std::min(threads, files.size()); ++n) helpers.emplace_back(finishSome);
+    finishSome();
+    for (auto& helper : helpers) helper.join();
+    return errors;
 }
 
 } // namespace ByteKit

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace ByteKit {
 
@@ -21,6 +22,8 @@ public:
     // Each returns the error, or an empty code on success; after an error the file is gone.
     std::error_code open();
     std::error_code write(std::span<const std::uint8_t> bytes);
+    // Starts putting what was written on the disk without waiting, so that many files flush together.
+    void startWriteback();
     // Flushes the file to the storage device (fsync) and closes it; the file stays until renamed or destroyed.
     std::error_code finish();
 
@@ -39,5 +42,9 @@ private:
     int fd = -1;
     std::uint64_t length = 0;
 };
+
+// Finishes the files on several threads at once, so that the file system commits their flushes together instead
+// of one after another; returns each one's error, in order.
+std::vector<std::error_code> finishTogether(const std::vector<TemporaryFile*>& files);
 
 } // namespace ByteKit

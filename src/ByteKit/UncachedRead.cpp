@@ -2,40 +2,19 @@
 
 #include "ByteKit/DeviceError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace ByteKit {
 namespace {
 
-// The unit O_DIRECT reads must keep to, in buffer address, offset and length.
-constexpr std::size_t alignment = 4096;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd; }
-
-private:
-    int fd;
-};
-
-void dropCachedPages(int fd) {
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-}
-
-// pread until the buffer is full or the file ends, retrying interrupted reads; -1 with errno on failure.
+// pread until `count` bytes or the end of the file, retrying interrupted reads; -1 with errno on a failure
+// before any byte arrived.
 ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t count, std::uint64_t offset) {
     std::size_t got = 0;
     while (got < count) {
@@ -48,47 +27,73 @@ ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t count, std::uint64_t
     return static_cast<ssize_t>(got);
 }
 
-void readNormally(int fd, std::size_t chunkSize, const std::function<void(std::span<const std::uint8_t>)>& consume) {
-    std::vector<std::uint8_t> buffer(chunkSize);
-    for (std::uint64_t offset = 0;;) {
-        const ssize_t n = readFully(fd, buffer.data(), buffer.size(), offset);
-        if (n < 0) throw DeviceError::readFailed(offset, errno);
-        if (n == 0) return;
-        consume({buffer.data(), static_cast<std::size_t>(n)});
-        offset += static_cast<std::uint64_t>(n);
+} // namespace
+
+UncachedFile::UncachedFile(const std::filesystem::path& file)
+    : cached(::open(file.c_str(), O_RDONLY | O_CLOEXEC)), buffer(nullptr, std::free) {
+    if (cached < 0) throw DeviceError::cannotOpen(file.string(), errno);
+    direct = ::open(file.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    if (direct < 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(cached);
+        throw DeviceError::cannotOpen(file.string(), error);
     }
+    if (direct >= 0) buffer.reset(static_cast<std::uint8_t*>(std::aligned_alloc(alignment, pieceSize)));
 }
 
-} // namespace
+UncachedFile::~UncachedFile() {
+    if (direct >= 0) ::close(direct);
+    ::close(cached);
+}
+
+std::size_t UncachedFile::read(std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::size_t got = 0;
+    while (got < into.size()) {
+        const auto piece = into.subspan(got, std::min(into.size() - got, pieceSize));
+        const std::uint64_t at = offset + got;
+        const std::size_t n = direct >= 0 && buffer && at % alignment == 0 ? readDirect(at, piece)
+                                                                            : readDropped(at, piece);
+        got += n;
+        if (n < piece.size()) break;
+    }
+    return got;
+}
+
+std::size_t UncachedFile::readDirect(std::uint64_t offset, std::span<std::uint8_t> into) {
+    const std::size_t length = (into.size() + alignment - 1) / alignment * alignment;
+    const ssize_t n = readFully(direct, buffer.get(), length, offset);
+    if (n < 0 && errno == EINVAL) {
+        // Opened, but the file system will not read this way after all.
+        ::close(direct);
+        direct = -1;
+        return readDropped(offset, into);
+    }
+    if (n < 0) throw DeviceError::readFailed(offset, errno);
+    const std::size_t got = std::min(static_cast<std::size_t>(n), into.size());
+    std::memcpy(into.data(), buffer.get(), got);
+    return got;
+}
+
+std::size_t UncachedFile::readDropped(std::uint64_t offset, std::span<std::uint8_t> into) {
+    const auto start = static_cast<off_t>(offset);
+    const auto length = static_cast<off_t>(into.size());
+    ::sync_file_range(cached, start, length, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                 SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(cached, start, length, POSIX_FADV_DONTNEED);
+    const ssize_t n = readFully(cached, into.data(), into.size(), offset);
+    if (n < 0) throw DeviceError::readFailed(offset, errno);
+    return static_cast<std::size_t>(n);
+}
 
 void readUncached(const std::filesystem::path& file, std::size_t chunkSize,
                   const std::function<void(std::span<const std::uint8_t>)>& consume) {
-    const Descriptor cached(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (cached.get() < 0) throw DeviceError::cannotOpen(file.string(), errno);
-    dropCachedPages(cached.get());
-
-    const Descriptor direct(::open(file.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
-    if (direct.get() < 0) {
-        if (errno != EINVAL) throw DeviceError::cannotOpen(file.string(), errno);
-        return readNormally(cached.get(), chunkSize, consume);
-    }
-    const std::size_t chunk = (chunkSize + alignment - 1) / alignment * alignment;
-    const std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
-        static_cast<std::uint8_t*>(std::aligned_alloc(alignment, chunk)), std::free);
-    if (!buffer) throw DeviceError::readFailed(0, ENOMEM);
+    UncachedFile uncached(file);
+    std::vector<std::uint8_t> chunk(chunkSize);
     for (std::uint64_t offset = 0;;) {
-        const ssize_t n = readFully(direct.get(), buffer.get(), chunk, offset);
-        if (n < 0 && errno == EINVAL && offset == 0) {
-            // Opened, but the file system will not read this way after all.
-            dropCachedPages(cached.get());
-            return readNormally(cached.get(), chunkSize, consume);
-        }
-        if (n < 0) throw DeviceError::readFailed(offset, errno);
-        if (n == 0) return;
-        consume({buffer.get(), static_cast<std::size_t>(n)});
-        offset += static_cast<std::uint64_t>(n);
-        // Only the file's tail is shorter than asked; O_DIRECT could not go on from an unaligned offset anyway.
-        if (static_cast<std::size_t>(n) % alignment != 0) return;
+        const std::size_t n = uncached.read(offset, chunk);
+        if (n > 0) consume({chunk.data(), n});
+        if (n < chunk.size()) return;
+        offset += n;
     }
 }
 

@@ -4,14 +4,41 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace ByteKit {
 
-// Reads a file from the storage device instead of from memory that still holds it (as after writing it): its
-// pages are flushed and dropped from the cache, then it is read through O_DIRECT; where the file system refuses
-// O_DIRECT (tmpfs, some FUSE mounts) the pages are dropped again and it is read normally. `consume` receives
-// the bytes in order, at most `chunkSize` at a time. Throws DeviceError.
+// A file read from the storage device instead of from memory that may still hold it (as after writing it):
+// through O_DIRECT, which writes back any of its pages still waiting first; where the file system refuses
+// O_DIRECT (tmpfs, some FUSE mounts), each range is flushed, dropped from the cache and read normally.
+class UncachedFile {
+public:
+    // Reads in pieces of at most this many bytes at a time.
+    static constexpr std::size_t pieceSize = 4 * 1024 * 1024;
+    // The unit O_DIRECT keeps to, in buffer address, offset and length.
+    static constexpr std::size_t alignment = 4096;
+
+    // Throws DeviceError::cannotOpen.
+    explicit UncachedFile(const std::filesystem::path& file);
+    ~UncachedFile();
+    UncachedFile(const UncachedFile&) = delete;
+    UncachedFile& operator=(const UncachedFile&) = delete;
+
+    // Up to into.size() bytes at `offset`, fewer at the end of the file. Offsets that are not a multiple of
+    // `alignment` are read the cached way. Throws DeviceError::readFailed.
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into);
+
+private:
+    std::size_t readDirect(std::uint64_t offset, std::span<std::uint8_t> into);
+    std::size_t readDropped(std::uint64_t offset, std::span<std::uint8_t> into);
+
+    int cached = -1;
+    int direct = -1;
+    std::unique_ptr<std::uint8_t, void (*)(void*)> buffer;
+};
+
+// Reads the whole file the same way; `consume` receives the bytes in order, at most `chunkSize` at a time.
 void readUncached(const std::filesystem::path& file, std::size_t chunkSize,
                   const std::function<void(std::span<const std::uint8_t>)>& consume);
 
