@@ -1,9 +1,7 @@
 #include "SelvoKit/HandoffSidecars.h"
 
-#include "ByteKit/FreeName.h"
-#include "ByteKit/TemporaryFile.h"
+#include "ByteKit/AtomicFile.h"
 #include "SelvoKit/FileError.h"
-#include "SelvoKit/HashedCopy.h"
 #include "SelvoKit/XMPSidecar.h"
 
 namespace SelvoKit::Handoff {
@@ -21,34 +19,34 @@ std::optional<std::filesystem::path> sidecarRAW(const Shot& shot, const RatingsM
     return raw;
 }
 
-// Copies the shoot's sidecar to `target` unless something already stands there (or arrives meanwhile).
-void copyUnlessPresent(const std::filesystem::path& sidecar, const std::filesystem::path& target) {
-    if (ByteKit::isTaken(target)) return;
-    ByteKit::TemporaryFile temporary(target);
-    if (const auto error = temporary.open()) throw fileError(error, "Couldn't write", target);
-    copyHashing(sidecar, {}, temporary, target);
-    if (const auto error = temporary.finish()) throw fileError(error, "Couldn't write", target);
-    const auto error = ByteKit::renameWithoutReplacing(temporary.path(), target);
-    if (error && error != std::errc::file_exists) throw fileError(error, "Couldn't write", target);
-    if (!error) temporary.keep();
+// Puts the sidecars in place together, or throws the error of the first one that could not be written.
+void writeAll(const std::vector<ByteKit::FileContents>& sidecars) {
+    const auto written = ByteKit::writeAllAtomically(sidecars);
+    if (written.error) throw fileError(written.error, "Couldn't write", sidecars[written.failed].file);
 }
 
 } // namespace
 
 std::int64_t writeSidecars(const std::vector<Shot>& shots, const RatingsMap& ratings) {
+    std::vector<ByteKit::FileContents> changed;
     std::int64_t count = 0;
     for (const auto& shot : shots) {
         const auto raw = sidecarRAW(shot, ratings);
         if (!raw) continue;
-        XMPSidecar::write(ratingOf(ratings, shot.id), *raw);
+        const auto sidecar = XMPSidecar::url(*raw);
+        const auto existing = XMPSidecar::existingText(sidecar);
+        if (auto text = XMPSidecar::rewritten(existing, ratingOf(ratings, shot.id), sidecar))
+            changed.push_back({sidecar, std::move(*text), existing.has_value()});
         ++count;
     }
+    writeAll(changed);
     return count;
 }
 
 std::int64_t writeSidecars(const std::vector<Shot>& shots, const RatingsMap& ratings,
                            const std::filesystem::path& root, const std::filesystem::path& into,
                            const Placements& placed) {
+    std::vector<ByteKit::FileContents> changed;
     std::int64_t count = 0;
     for (const auto& shot : shots) {
         const auto raw = sidecarRAW(shot, ratings);
@@ -58,11 +56,22 @@ std::int64_t writeSidecars(const std::vector<Shot>& shots, const RatingsMap& rat
         std::error_code error;
         std::filesystem::create_directories(mirrorRAW.parent_path(), error);
         if (error) throw fileError(error, "Couldn't create the folder", mirrorRAW.parent_path());
-        if (const auto sidecar = XMPSidecar::url(*raw); isFile(sidecar))
-            copyUnlessPresent(sidecar, XMPSidecar::url(mirrorRAW));
-        XMPSidecar::write(ratingOf(ratings, shot.id), mirrorRAW);
+
+        const auto rating = ratingOf(ratings, shot.id);
+        const auto target = XMPSidecar::url(mirrorRAW);
+        if (const auto existing = XMPSidecar::existingText(target)) {
+            if (auto text = XMPSidecar::rewritten(existing, rating, target))
+                changed.push_back({target, std::move(*text), true});
+        } else {
+            // A new sidecar in the mirror starts from the shoot's, so that everything else it holds is kept.
+            const auto shootSidecar = XMPSidecar::url(*raw);
+            const auto base = isFile(shootSidecar) ? XMPSidecar::existingText(shootSidecar) : std::nullopt;
+            auto text = XMPSidecar::rewritten(base, rating, shootSidecar);
+            changed.push_back({target, text ? std::move(*text) : *base, false});
+        }
         ++count;
     }
+    writeAll(changed);
     return count;
 }
 

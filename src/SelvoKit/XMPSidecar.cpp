@@ -33,8 +33,11 @@ std::optional<std::string_view> attributeValue(std::string_view text, std::strin
 
 // The element form <name>value</name> whose value holds no "<", first in the text.
 std::optional<std::string_view> elementValue(std::string_view text, std::string_view name) {
-    const std::string open = "<" + std::string(name) + ">";
-    const std::string close = "</" + std::string(name) + ">";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the chained + at -O2.
+    std::string open = "<";
+    open.append(name).append(">");
+    std::string close = "</";
+    close.append(name).append(">");
     for (auto start = text.find(open); start != std::string_view::npos; start = text.find(open, start + 1)) {
         const auto valueStart = start + open.size();
         const auto end = text.find('<', valueStart);
@@ -99,7 +102,29 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return number;
 }
 
-// The text of an existing sidecar, or nothing when there is none. Throws when one exists but cannot be used.
+// The rating as a sidecar carries it: a reject keeps no stars.
+Rating asStored(Rating rating) {
+    if (rating.flag == Rating::Flag::reject) rating.stars = 0;
+    return rating;
+}
+
+} // namespace
+
+std::filesystem::path url(const std::filesystem::path& file) {
+    auto sidecar = file;
+    sidecar.replace_extension("xmp");
+    return sidecar;
+}
+
+void write(const Rating& rating, const std::filesystem::path& file) {
+    const auto sidecar = url(file);
+    const auto existing = existingText(sidecar);
+    const auto text = rewritten(existing, rating, sidecar);
+    if (!text) return;
+    const auto written = ByteKit::writeAllAtomically({{sidecar, *text, existing.has_value()}});
+    if (written.error) throw fileError(written.error, "Couldn't write", sidecar);
+}
+
 std::optional<std::string> existingText(const std::filesystem::path& sidecar) {
     struct stat status {};
     if (::lstat(sidecar.c_str(), &status) != 0) {
@@ -114,31 +139,14 @@ std::optional<std::string> existingText(const std::filesystem::path& sidecar) {
     return text;
 }
 
-} // namespace
-
-std::filesystem::path url(const std::filesystem::path& file) {
-    auto sidecar = file;
-    sidecar.replace_extension("xmp");
-    return sidecar;
-}
-
-void write(const Rating& rating, const std::filesystem::path& file) {
-    const auto sidecar = url(file);
-    std::string text;
-    if (const auto existing = existingText(sidecar)) {
-        if (parse(*existing).value_or(Rating{}) == rating) return;
-        auto merged = update(*existing, rating);
-        if (!merged) {
-            if (existing->find("<rdf:Description") == std::string::npos) throw Failure::notXMP(sidecar);
-            throw Failure::cannotMerge(sidecar);
-        }
-        text = std::move(*merged);
-    } else {
-        text = fresh(rating);
-    }
-    const auto error =
-        ByteKit::writeAtomically(sidecar, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    if (error) throw fileError(error, "Couldn't write", sidecar);
+std::optional<std::string> rewritten(const std::optional<std::string>& existing, const Rating& rating,
+                                     const std::filesystem::path& sidecar) {
+    if (!existing) return fresh(rating);
+    if (parse(*existing).value_or(Rating{}) == asStored(rating)) return std::nullopt;
+    auto merged = update(*existing, rating);
+    if (merged) return merged;
+    if (existing->find("<rdf:Description") == std::string::npos) throw Failure::notXMP(sidecar);
+    throw Failure::cannotMerge(sidecar);
 }
 
 std::optional<Rating> read(const std::filesystem::path& sidecar) {

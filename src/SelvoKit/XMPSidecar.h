@@ -32,6 +32,14 @@ std::filesystem::path url(const std::filesystem::path& file);
 // std::system_error when it cannot be written.
 void write(const Rating& rating, const std::filesystem::path& file);
 
+// The steps of `write`, for writing many sidecars in one batch. The text of the sidecar at `sidecar`, or
+// nothing when none stands there; throws as `write` does when it cannot be used.
+std::optional<std::string> existingText(const std::filesystem::path& sidecar);
+// The text that carries `rating`: a fresh packet when there is no existing text, else the rating merged into
+// it; nothing when the existing text already reads as `rating`. Throws Failure naming `sidecar`.
+std::optional<std::string> rewritten(const std::optional<std::string>& existing, const Rating& rating,
+                                     const std::filesystem::path& sidecar);
+
 // The rating a sidecar carries, or nothing when the file is missing, unreadable, not UTF-8, larger than
 // maxReadBytes, or holds none of xmp:Rating, xmp:Label and lumivex:Pick (xap:, the older prefix of the XMP
 // namespace, counts as xmp:). Never throws, never writes.

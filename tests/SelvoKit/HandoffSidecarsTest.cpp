@@ -1,6 +1,7 @@
 #include "SelvoKit/HandoffCanWrite.h"
 #include "SelvoKit/HandoffSidecars.h"
 #include "SelvoKit/XMPSidecar.h"
+#include "SelvoKit/XMPSidecarFailure.h"
 
 #include "support/Files.h"
 #include "support/ScratchVolume.h"
@@ -47,6 +48,15 @@ TEST(HandoffSidecars, BesideEveryRAWFileThatIsRatedOrHasOne) {
     EXPECT_FALSE(std::filesystem::exists(shoot.root / "IMG_2.xmp"));
     EXPECT_EQ(XMPSidecar::read(editorSidecar), Rating{}) << "the empty rating replaces the marks";
     EXPECT_FALSE(std::filesystem::exists(shoot.root / "IMG_4.xmp"));
+}
+
+TEST(HandoffSidecars, ASidecarThatCannotTakeItsRatingStopsTheStepBeforeAnythingIsWritten) {
+    Shoot shoot;
+    const std::vector<Shot> shots{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3"})};
+    const auto broken = shoot.dir.write("card/B.xmp", "<rdf:Description xmp:Rating=\"2\"/>");
+    EXPECT_THROW(Handoff::writeSidecars(shots, {{"A", picked}, {"B", picked}}), XMPSidecar::Failure);
+    EXPECT_FALSE(std::filesystem::exists(shoot.root / "A.xmp"));
+    EXPECT_EQ(TestSupport::fileText(broken), "<rdf:Description xmp:Rating=\"2\"/>");
 }
 
 TEST(HandoffSidecars, IntoAMirrorKeepingTheShootsSidecars) {

@@ -50,6 +50,12 @@ TEST(XMPSidecarWrite, SidecarThatAlreadyReadsAsTheRatingIsLeftAlone) {
     EXPECT_EQ(TestSupport::fileText(sidecar), text);
     EXPECT_EQ(statusOf(sidecar).st_ino, before.st_ino) << "not replaced";
 
+    // A reject keeps no stars in its sidecar: one written for a reject with stars already reads as it.
+    XMPSidecar::write(Rating{3, Flag::reject, Label::none}, folder / "IMG_0004.NEF");
+    const auto rejected = statusOf(folder / "IMG_0004.xmp");
+    XMPSidecar::write(Rating{3, Flag::reject, Label::none}, folder / "IMG_0004.NEF");
+    EXPECT_EQ(statusOf(folder / "IMG_0004.xmp").st_ino, rejected.st_ino);
+
     // An editor's sidecar without any rating reads as the empty rating.
     const auto developOnly = folder.write("IMG_0003.xmp", "<x:xmpmeta/>");
     XMPSidecar::write(Rating{}, folder / "IMG_0003.NEF");
