@@ -1,16 +1,23 @@
 #include "SelvoKit/HandoffCopy.h"
 
+#include "ByteKit/AtomicFile.h"
 #include "ByteKit/FileSource.h"
+#include "SelvoKit/FileError.h"
 #include "SelvoKit/HandoffFailure.h"
 #include "SelvoKit/HashedCopy.h"
 #include "SelvoKit/ShotCopy.h"
 #include "SelvoKit/ShotScanner.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace SelvoKit::Handoff {
 namespace {
+
+// How many copies, or bytes of them, wait at most to be flushed to the drive together.
+constexpr std::size_t filesFlushedTogether = 32;
+constexpr std::uint64_t bytesFlushedTogether = std::uint64_t{1} << 30;
 
 // Each distinct file once (its bytes of path decide: "café" composed and decomposed are two files), with
 // the first shot that names it, each shot's files in code-point order and the shots in the order of their
@@ -35,6 +42,90 @@ std::vector<std::vector<std::filesystem::path>> sourcesByShot(const std::vector<
     return groups;
 }
 
+CopySource sourceFor(const std::filesystem::path& file, const std::filesystem::path& root,
+                     const std::filesystem::path& destination, bool removeLocation) {
+    CopySource source{file, destination / relativePath(file, root), size(file), {}, false};
+    if (removeLocation && removesLocation(file)) {
+        auto patches = LocationRemoval::patches(ByteKit::FileSource(file.string()));
+        source.locationKept = !patches;
+        if (patches) source.patches = std::move(*patches);
+    }
+    return source;
+}
+
+// The names of the folders that gained files, put on the drive once when a batch of copies has landed.
+struct FoldersToFlush {
+    std::set<std::filesystem::path> folders;
+    ~FoldersToFlush() {
+        for (const auto& folder : folders) ByteKit::syncFolder(folder);
+    }
+};
+
+// Copies prepared but not yet in place: flushed to the drive together, then named shot by shot in order.
+class WaitingCopies {
+public:
+    WaitingCopies(CopyResult& result, const std::function<void(double)>& progress, double divisor)
+        : result(result), progress(progress), divisor(divisor) {}
+
+    void add(std::unique_ptr<ShotCopy> shot) {
+        for (const auto& source : shot->sources()) bytes += source.size;
+        files += shot->waiting().size();
+        shots.push_back(std::move(shot));
+        if (files >= filesFlushedTogether || bytes >= bytesFlushedTogether) land();
+    }
+
+    void land() {
+        std::vector<ByteKit::TemporaryFile*> copies;
+        std::vector<std::filesystem::path> places;
+        for (const auto& shot : shots) {
+            for (const auto& [copy, place] : shot->waiting()) {
+                copies.push_back(copy);
+                places.push_back(place);
+            }
+        }
+        const auto errors = ByteKit::finishTogether(copies);
+        FoldersToFlush named;
+        std::size_t next = 0;
+        for (const auto& shot : shots) {
+            for (std::size_t end = next + shot->waiting().size(); next < end; ++next) {
+                if (errors[next]) throw fileError(errors[next], "Couldn't write", places[next]);
+            }
+            shot->land();
+            named.folders.insert(shot->folders().begin(), shot->folders().end());
+            count(*shot);
+        }
+        shots.clear();
+        files = 0;
+        bytes = 0;
+    }
+
+private:
+    void count(const ShotCopy& shot) {
+        for (std::size_t i = 0; i < shot.sources().size(); ++i) {
+            const auto& source = shot.sources()[i];
+            if (!shot.wasWritten(i)) {
+                ++result.alreadyThere;
+            } else {
+                ++result.files;
+                if (source.patches.empty()) result.bytes += source.size;
+                else ++result.locationRemoved;
+            }
+            if (source.locationKept) ++result.locationKept;
+            result.placed[source.file] = shot.target(i);
+            done += source.size;
+            if (progress) progress(static_cast<double>(done) / divisor);
+        }
+    }
+
+    CopyResult& result;
+    const std::function<void(double)>& progress;
+    const double divisor;
+    std::uint64_t done = 0;
+    std::vector<std::unique_ptr<ShotCopy>> shots;
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
 } // namespace
 
 bool removesLocation(const std::filesystem::path& file) {
@@ -46,47 +137,34 @@ CopyResult copy(const std::vector<Shot>& shots, const std::filesystem::path& roo
                 const std::filesystem::path& destination, bool removeLocation,
                 const std::function<void(double)>& progress, const ReadBack& readBack) {
     if (isInside(destination, root)) throw Failure::destinationInsideShoot();
-    const ReadBack verify = readBack ? readBack : ReadBack(deviceDigest);
+    const ReadBack verify = readBack ? readBack : ReadBack(uncachedReader);
     const auto groups = sourcesByShot(shots);
-
     std::uint64_t total = 0;
     for (const auto& group : groups) {
         for (const auto& file : group) total += size(file);
     }
-    const double divisor = total == 0 ? 1.0 : static_cast<double>(total);
 
     CopyResult result;
-    std::uint64_t done = 0;
+    WaitingCopies waiting(result, progress, total == 0 ? 1.0 : static_cast<double>(total));
     for (const auto& group : groups) {
         std::vector<CopySource> sources;
-        std::vector<bool> kept;
-        for (const auto& file : group) {
-            CopySource source{file, destination / relativePath(file, root), size(file), {}};
-            bool locationKept = false;
-            if (removeLocation && removesLocation(file)) {
-                auto patches = LocationRemoval::patches(ByteKit::FileSource(file.string()));
-                locationKept = !patches;
-                if (patches) source.patches = std::move(*patches);
+        for (const auto& file : group) sources.push_back(sourceFor(file, root, destination, removeLocation));
+        auto shot = std::make_unique<ShotCopy>(std::move(sources), verify);
+        try {
+            shot->prepare();
+        } catch (...) {
+            // The copies checked before this one still take their names; then the copy stops with the error.
+            const auto error = std::current_exception();
+            try {
+                waiting.land();
+            } catch (...) {
+                // The first error is the one to report.
             }
-            sources.push_back(std::move(source));
-            kept.push_back(locationKept);
+            std::rethrow_exception(error);
         }
-        ShotCopy shot(sources, verify);
-        shot.run();
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            if (!shot.wasWritten(i)) {
-                ++result.alreadyThere;
-            } else {
-                ++result.files;
-                if (sources[i].patches.empty()) result.bytes += sources[i].size;
-                else ++result.locationRemoved;
-            }
-            if (kept[i]) ++result.locationKept;
-            result.placed[sources[i].file] = shot.targets()[i];
-            done += sources[i].size;
-            if (progress) progress(static_cast<double>(done) / divisor);
-        }
+        waiting.add(std::move(shot));
     }
+    waiting.land();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelvoKit/DriveReader.h"
 #include "SelvoKit/HandoffPaths.h"
 #include "SelvoKit/Shot.h"
 
@@ -23,21 +24,19 @@ struct CopyResult {
     bool operator==(const CopyResult&) const = default;
 };
 
-// How a finished copy is read back for comparison: the digest of the file as the drive holds it.
-using ReadBack = std::function<std::string(const std::filesystem::path&)>;
-
 // The JPEG, HEIC and HEIF extensions (lower case) whose copies can leave the location out.
 bool removesLocation(const std::filesystem::path& file);
 
 // Copies the shots' files and their existing sidecars into `destination`, mirroring the folders below `root`.
 // Nothing is ever replaced: a place that holds the same bytes counts as already there; otherwise every file of
 // the shot goes under the first free number its files share ("IMG_0042 2.CR3", "IMG_0042 2.JPG",
-// "IMG_0042 2.xmp"). Each copy is written to a hidden temporary file beside its place, hashed as written,
-// flushed, read back from the drive and compared before it takes its name, so a copy that fails leaves
-// nothing under a real name. With `removeLocation`, JPEG and HEIC copies leave out the GPS location the
-// source carries. `progress` gets the fraction of bytes done after each file. Throws Failure
-// (destinationInsideShoot before anything is written, verifyFailed), ByteKit::DeviceError for a source and
-// std::system_error for the destination; what was put in place before the error stays, complete.
+// "IMG_0042 2.xmp"). Each copy is written to a hidden temporary file beside its place, hashed as written, read
+// back from the drive through `readBack` (uncachedReader unless given) and compared, and flushed (fsync, several
+// copies at once) before it takes its name, so a copy that fails leaves nothing under a real name. With
+// `removeLocation`, JPEG and HEIC copies leave out the GPS location the source carries. `progress` gets the
+// fraction of bytes done after each file. Throws Failure (destinationInsideShoot before anything is written,
+// verifyFailed), ByteKit::DeviceError for a source and std::system_error for the destination; the copies checked
+// before the error take their names.
 CopyResult copy(const std::vector<Shot>& shots, const std::filesystem::path& root,
                 const std::filesystem::path& destination, bool removeLocation,
                 const std::function<void(double)>& progress = {}, const ReadBack& readBack = {});

@@ -55,14 +55,34 @@ std::string deviceDigest(const std::filesystem::path& file) {
     return hasher.finalize();
 }
 
-std::string copyHashing(const std::filesystem::path& source, std::span<const BytePatch> patches,
-                        ByteKit::TemporaryFile& target, const std::filesystem::path& shownAs) {
-    HashKit::XXH64 hasher(0);
+bool copyChecked(const std::filesystem::path& source, std::span<const BytePatch> patches,
+                 ByteKit::TemporaryFile& copy, const std::filesystem::path& place, const ReadBack& readBack) {
+    // How far the read-back stays behind the writing: the drive is still taking the latest pieces meanwhile.
+    constexpr std::uint64_t lag = 2 * copyChunkSize;
+    const auto reader = readBack(copy.path());
+    HashKit::XXH64 written(0);
+    HashKit::XXH64 readBackDigest(0);
+    std::vector<std::uint8_t> back(copyChunkSize);
+    std::uint64_t checked = 0;
+    bool complete = true;
+    const auto readBackUpTo = [&](std::uint64_t end) {
+        while (complete && checked < end) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(back.size(), end - checked));
+            const std::size_t n = reader->read(checked, {back.data(), wanted});
+            readBackDigest.update({back.data(), n});
+            checked += n;
+            complete = n == wanted;
+        }
+    };
+    std::uint64_t length = 0;
     readPatched(source, patches, [&](std::span<const std::uint8_t> chunk) {
-        hasher.update(chunk);
-        if (const auto error = target.write(chunk)) throw fileError(error, "Couldn't write", shownAs);
+        written.update(chunk);
+        if (const auto error = copy.write(chunk)) throw fileError(error, "Couldn't write", place);
+        length += chunk.size();
+        if (length > lag) readBackUpTo(length - lag);
     });
-    return hasher.finalize();
+    readBackUpTo(length);
+    return complete && readBackDigest.value() == written.value();
 }
 
 } // namespace SelvoKit

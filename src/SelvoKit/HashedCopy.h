@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteKit/TemporaryFile.h"
+#include "SelvoKit/DriveReader.h"
 #include "SelvoKit/LocationRemoval.h"
 
 #include <cstddef>
@@ -20,10 +21,12 @@ std::string fileDigest(const std::filesystem::path& file, std::span<const BytePa
 // The digest of the file as the storage device holds it, not as memory may still hold it.
 std::string deviceDigest(const std::filesystem::path& file);
 
-// Streams `source` into the open `target`, with `patches` written over its bytes as they pass, and returns
-// the digest of the bytes written. Throws ByteKit::DeviceError for the source and a std::system_error naming
-// `shownAs` (the file the user will see) for the target.
-std::string copyHashing(const std::filesystem::path& source, std::span<const BytePatch> patches,
-                        ByteKit::TemporaryFile& target, const std::filesystem::path& shownAs);
+// Copies `source` into the open temporary file `copy`, with `patches` written over its bytes as they pass, and
+// reads the copy back through `readBack` while writing it: each piece is hashed as written and, a couple of
+// pieces later (once the drive holds it), read back and hashed again. Returns whether the whole copy read back
+// as written; `copy` stays open for whoever flushes it and gives it its name. Throws ByteKit::DeviceError for
+// the source and the read-back, and a std::system_error naming `place` (the file the user will see) for the copy.
+bool copyChecked(const std::filesystem::path& source, std::span<const BytePatch> patches,
+                 ByteKit::TemporaryFile& copy, const std::filesystem::path& place, const ReadBack& readBack);
 
 } // namespace SelvoKit

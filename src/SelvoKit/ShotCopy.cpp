@@ -1,6 +1,5 @@
 #include "SelvoKit/ShotCopy.h"
 
-#include "ByteKit/AtomicFile.h"
 #include "ByteKit/FreeName.h"
 #include "SelvoKit/FileError.h"
 #include "SelvoKit/HandoffFailure.h"
@@ -11,40 +10,61 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <set>
 #include <utility>
 
 namespace SelvoKit::Handoff {
 
-ShotCopy::ShotCopy(std::vector<CopySource> shotSources, const ReadBack& verify)
-    : sources(std::move(shotSources)), readBack(verify), temporaries(sources.size()), placed(sources.size()),
-      written(sources.size(), false) {}
+ShotCopy::ShotCopy(std::vector<CopySource> sources, const ReadBack& verify)
+    : files(std::move(sources)), readBack(verify), temporaries(files.size()), placed(files.size()),
+      written(files.size(), false) {}
 
-void ShotCopy::run() {
-    for (const auto& source : sources) {
+void ShotCopy::prepare() {
+    for (const auto& source : files) {
         std::error_code error;
         std::filesystem::create_directories(source.mirror.parent_path(), error);
         if (error) throw fileError(error, "Couldn't create the folder", source.mirror.parent_path());
     }
-    std::vector<AtMirror> found;
-    for (const auto& source : sources) found.push_back(atMirror(source));
+    for (const auto& source : files) found.push_back(atMirror(source));
+    const bool keepsItsNames =
+        std::none_of(found.begin(), found.end(), [](AtMirror at) { return at == AtMirror::different; });
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!keepsItsNames || found[i] == AtMirror::free) writeChecked(i);
+    }
+}
 
+std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> ShotCopy::waiting() const {
+    std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> copies;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (temporaries[i]) copies.emplace_back(temporaries[i].get(), files[i].mirror);
+    }
+    return copies;
+}
+
+void ShotCopy::land() {
+    std::vector<std::size_t> all(files.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
     if (std::none_of(found.begin(), found.end(), [](AtMirror at) { return at == AtMirror::different; })) {
         std::vector<std::size_t> missing;
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            if (found[i] == AtMirror::same) placed[i] = sources[i].mirror;
+        for (const auto i : all) {
+            if (found[i] == AtMirror::same) placed[i] = files[i].mirror;
             else missing.push_back(i);
         }
-        for (const auto i : missing) writeVerified(i);
-        if (land(missing, 1, true)) return;
+        if (landAt(missing, 1, true)) return;
         // Another writer took one of the names meanwhile: the whole shot goes under a new number.
+        std::vector<std::size_t> more;
+        std::vector<ByteKit::TemporaryFile*> copies;
+        for (const auto i : all) {
+            if (temporaries[i]) continue;
+            writeChecked(i);
+            more.push_back(i);
+            copies.push_back(temporaries[i].get());
+        }
+        const auto errors = ByteKit::finishTogether(copies);
+        for (std::size_t k = 0; k < errors.size(); ++k) {
+            if (errors[k]) throw fileError(errors[k], "Couldn't write", files[more[k]].mirror);
+        }
     }
-    std::vector<std::size_t> all(sources.size());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    for (const auto i : all) {
-        if (!temporaries[i]) writeVerified(i);
-    }
-    land(all, 2, false);
+    landAt(all, 2, false);
 }
 
 ShotCopy::AtMirror ShotCopy::atMirror(const CopySource& source) const {
@@ -59,40 +79,35 @@ ShotCopy::AtMirror ShotCopy::atMirror(const CopySource& source) const {
     return fileDigest(source.mirror) == fileDigest(source.file, source.patches) ? AtMirror::same : AtMirror::different;
 }
 
-void ShotCopy::writeVerified(std::size_t i) {
-    const auto& source = sources[i];
+void ShotCopy::writeChecked(std::size_t i) {
+    const auto& source = files[i];
     auto temporary = std::make_unique<ByteKit::TemporaryFile>(source.mirror);
     if (const auto error = temporary->open()) throw fileError(error, "Couldn't write", source.mirror);
-    const auto writtenDigest = copyHashing(source.file, source.patches, *temporary, source.mirror);
-    if (const auto error = temporary->finish()) throw fileError(error, "Couldn't write", source.mirror);
-    if (readBack(temporary->path()) != writtenDigest) {
-        temporary->discard();
+    if (!copyChecked(source.file, source.patches, *temporary, source.mirror, readBack))
         throw Failure::verifyFailed(source.file.filename().string());
-    }
     temporaries[i] = std::move(temporary);
 }
 
-// Renames the verified temporary files of `which` to their places under one number: exactly `firstNumber`
-// when `onlyThatNumber` (false when one of those names is taken), else the first number from it free for all.
-bool ShotCopy::land(const std::vector<std::size_t>& which, int firstNumber, bool onlyThatNumber) {
+// Renames the flushed copies of `which` to their places under one number: exactly `firstNumber` when
+// `onlyThatNumber` (false when one of those names is taken), else the first number from it free for all.
+bool ShotCopy::landAt(const std::vector<std::size_t>& which, int firstNumber, bool onlyThatNumber) {
     ByteKit::NameGroup group;
-    for (const auto i : which) group.emplace_back(temporaries[i]->path(), sources[i].mirror);
+    for (const auto i : which) group.emplace_back(temporaries[i]->path(), files[i].mirror);
     const auto renamed = onlyThatNumber ? ByteKit::renameGroup(group, firstNumber)
                                         : ByteKit::renameGroupToFreeNames(group, firstNumber);
-    std::set<std::filesystem::path> folders;
+    bool any = false;
     for (std::size_t k = 0; k < which.size(); ++k) {
         if (renamed.names[k] == group[k].first) continue;
         const auto i = which[k];
         temporaries[i]->keep();
         placed[i] = renamed.names[k];
         written[i] = true;
-        folders.insert(placed[i].parent_path());
+        named.insert(placed[i].parent_path());
+        any = true;
     }
-    // The new names last through a power cut; a folder that cannot be flushed changes nothing already verified.
-    for (const auto& folder : folders) ByteKit::syncFolder(folder);
     if (!renamed.error) return true;
-    if (onlyThatNumber && renamed.error == std::errc::file_exists && folders.empty()) return false;
-    throw fileError(renamed.error, "Couldn't copy to", sources[which[renamed.failed]].mirror);
+    if (onlyThatNumber && renamed.error == std::errc::file_exists && !any) return false;
+    throw fileError(renamed.error, "Couldn't copy to", files[which[renamed.failed]].mirror);
 }
 
 } // namespace SelvoKit::Handoff

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "ByteKit/TemporaryFile.h"
-#include "SelvoKit/HandoffCopy.h"
+#include "SelvoKit/DriveReader.h"
 #include "SelvoKit/LocationRemoval.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace SelvoKit::Handoff {
@@ -14,36 +15,48 @@ namespace SelvoKit::Handoff {
 // One source file of a shot on its way to the destination.
 struct CopySource {
     std::filesystem::path file;
-    std::filesystem::path mirror;      // its place in the mirror of the shoot
+    std::filesystem::path mirror;   // its place in the mirror of the shoot
     std::uint64_t size = 0;
-    std::vector<BytePatch> patches;    // what removes its location; empty for a plain copy
+    std::vector<BytePatch> patches; // what removes its location; empty for a plain copy
+    bool locationKept = false;      // its location could not be removed
 };
 
 // The files of one shot put in place together under one stem: at their mirror places when each is free or
-// already holds the same bytes, else all of them under the first number free for every one.
+// already holds the same bytes, else all of them under the first number free for every one. Two steps, so
+// that the copies of many shots can be flushed to the drive together in between.
 class ShotCopy {
 public:
     ShotCopy(std::vector<CopySource> sources, const ReadBack& readBack);
 
-    // Puts the shot in place; throws as Handoff::copy does.
-    void run();
+    // Looks at the places and writes the copies needed, each read back and checked while it is written; they
+    // wait, open, under hidden names. Throws as Handoff::copy does.
+    void prepare();
+    // The copies waiting to be flushed, with the places they are for.
+    std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> waiting() const;
+    // Gives the flushed copies their names. Throws as Handoff::copy does.
+    void land();
 
-    // After run: where each source now lies at the destination, and whether this call wrote it.
-    const std::vector<std::filesystem::path>& targets() const { return placed; }
+    const std::vector<CopySource>& sources() const { return files; }
+    // After land: where each source now lies at the destination, whether this copy wrote it, and the folders
+    // that gained names.
+    const std::filesystem::path& target(std::size_t source) const { return placed[source]; }
     bool wasWritten(std::size_t source) const { return written[source]; }
+    const std::set<std::filesystem::path>& folders() const { return named; }
 
 private:
     enum class AtMirror { free, same, different };
 
     AtMirror atMirror(const CopySource& source) const;
-    void writeVerified(std::size_t source);
-    bool land(const std::vector<std::size_t>& which, int firstNumber, bool onlyThatNumber);
+    void writeChecked(std::size_t source);
+    bool landAt(const std::vector<std::size_t>& which, int firstNumber, bool onlyThatNumber);
 
-    std::vector<CopySource> sources;
+    std::vector<CopySource> files;
     const ReadBack& readBack;
+    std::vector<AtMirror> found;
     std::vector<std::unique_ptr<ByteKit::TemporaryFile>> temporaries;
     std::vector<std::filesystem::path> placed;
     std::vector<bool> written;
+    std::set<std::filesystem::path> named;
 };
 
 } // namespace SelvoKit::Handoff

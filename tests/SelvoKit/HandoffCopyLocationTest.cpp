@@ -1,8 +1,8 @@
 #include "SelvoKit/HandoffCopy.h"
 #include "SelvoKit/HandoffFailure.h"
-#include "SelvoKit/HashedCopy.h"
 
 #include "ByteKit/FileSource.h"
+#include "DriveReaders.h"
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
 #include "Pictures.h"
@@ -52,10 +52,7 @@ TEST_F(HandoffCopyLocation, CopiesOfPhotosWithALocationLeaveItOutAndAreVerified)
     const Path raw = folder.write("card/Day 1/IMG_0001.CR3", "RAW bytes with a location nobody removes");
     std::vector<std::string> readBack;
     const auto result = Handoff::copy({Shot("Day 1/IMG_0001", {raw, jpeg}), Shot("Day 1/IMG_0002", {heic})}, root,
-                                      destination, true, {}, [&](const Path& file) {
-                                          readBack.push_back(file.filename().string());
-                                          return SelvoKit::deviceDigest(file);
-                                      });
+                                      destination, true, {}, DriveReaders::noting(readBack));
     EXPECT_EQ(result.files, 3);
     EXPECT_EQ(result.locationRemoved, 2);
     EXPECT_EQ(result.locationKept, 0);
@@ -97,9 +94,7 @@ TEST_F(HandoffCopyLocation, PhotosWithoutALocationTakeThePlainCopy) {
 TEST_F(HandoffCopyLocation, ACopyWithoutTheLocationThatReadsBackDifferentlyFails) {
     std::filesystem::create_directories(root);
     const Path jpeg = taggedJPEG(root / "IMG_0004.JPG", joined({otherTags(), exifLocation()}), 4);
-    const std::vector<SelvoKit::BytePatch> damage{{0, {0}}}; // the drive gives back one byte wrong
-    EXPECT_THROW(Handoff::copy({Shot("IMG_0004", {jpeg})}, root, destination, true, {},
-                               [&](const Path& file) { return SelvoKit::fileDigest(file, damage); }),
+    EXPECT_THROW(Handoff::copy({Shot("IMG_0004", {jpeg})}, root, destination, true, {}, DriveReaders::damagingFile(1)),
                  Handoff::Failure);
     EXPECT_TRUE(std::filesystem::is_empty(destination));
 }

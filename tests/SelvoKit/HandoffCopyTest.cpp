@@ -1,7 +1,8 @@
 #include "SelvoKit/HandoffCopy.h"
 #include "SelvoKit/HandoffFailure.h"
-#include "SelvoKit/HashedCopy.h"
 
+#include "ByteKit/DeviceError.h"
+#include "DriveReaders.h"
 #include "support/Files.h"
 #include "support/ScratchVolume.h"
 #include "support/TempDir.h"
@@ -85,10 +86,7 @@ TEST(HandoffCopy, SourcesGoInCodePointOrderAndOnceEach) {
                                   shoot.shot("c1", {composed}), shoot.shot("c2", {decomposed}),
                                   shoot.shot("a", {"a.jpg"})};
     std::vector<std::string> order;
-    const auto result = Handoff::copy(shots, shoot.root, shoot.destination, false, {}, [&](const auto& file) {
-        order.push_back(file.filename().string());
-        return SelvoKit::fileDigest(file);
-    });
+    const auto result = Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::noting(order));
     EXPECT_EQ(result.files, 6);
     ASSERT_EQ(order.size(), 6u);
     const std::vector<std::string> expected{".IMG_10.jpg", ".IMG_9.jpg", ".Z.jpg", ".a.jpg", "." + decomposed,
@@ -155,12 +153,9 @@ TEST(HandoffCopy, SomethingOtherThanAFileAtThePlaceIsNeverOpened) {
 TEST(HandoffCopy, ACopyThatReadsBackDifferentlyIsRemovedAndNamed) {
     Shoot shoot;
     const std::vector<Shot> shots{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3", "B.JPG"})};
-    int reads = 0;
     try {
-        Handoff::copy(shots, shoot.root, shoot.destination, false, {}, [&](const auto& file) {
-            const auto digest = SelvoKit::fileDigest(file);
-            return ++reads == 3 ? "0000000000000000" : digest; // B.JPG comes back damaged
-        });
+        // B.JPG, the third copy, comes back damaged.
+        Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::damagingFile(3));
         ADD_FAILURE() << "no error";
     } catch (const Handoff::Failure& failure) {
         EXPECT_EQ(failure, Handoff::Failure::verifyFailed("B.JPG"));
@@ -174,8 +169,8 @@ TEST(HandoffCopy, ACopyThatReadsBackDifferentlyIsRemovedAndNamed) {
 TEST(HandoffCopy, AFailedReadBackLeavesNoTemporaryFile) {
     Shoot shoot;
     EXPECT_THROW(Handoff::copy({shoot.shot("A", {"A.CR3"})}, shoot.root, shoot.destination, false, {},
-                               [](const auto&) -> std::string { throw std::runtime_error("drive gone"); }),
-                 std::runtime_error);
+                               DriveReaders::failing()),
+                 ByteKit::DeviceError);
     EXPECT_TRUE(filesBelow(shoot.destination).empty());
 }
 

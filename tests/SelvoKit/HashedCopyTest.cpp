@@ -1,7 +1,9 @@
 #include "SelvoKit/HashedCopy.h"
 
+#include "DriveReaders.h"
 #include "support/Files.h"
 #include "support/Program.h"
+#include "support/ScratchVolume.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +52,11 @@ TEST(HashedCopy, DigestsAreXxhsumsOfTheBytes) {
     }
 }
 
-TEST(HashedCopy, CopyWritesAndHashesThePatchedBytes) {
+TEST(HashedCopy, CopyWritesThePatchedBytesAndChecksThemOnTheDrive) {
     TestSupport::TempDir dir;
-    const std::string original = randomBytes(SelvoKit::copyChunkSize + 100, 7);
+    const std::string original = randomBytes(3 * SelvoKit::copyChunkSize + 100, 7);
     const auto source = dir.write("IMG_1.JPG", original);
-    // One patch across the chunk boundary, one inside the first chunk, one running past the end.
+    // One patch across a chunk boundary, one inside the first chunk, one running past the end.
     const std::vector<BytePatch> patches{{10, {1, 2, 3}},
                                          {SelvoKit::copyChunkSize - 2, {9, 9, 9, 9}},
                                          {original.size() - 1, {5, 5}}};
@@ -63,14 +65,37 @@ TEST(HashedCopy, CopyWritesAndHashesThePatchedBytes) {
         for (std::size_t i = 0; i < patch.bytes.size() && patch.offset + i < expected.size(); ++i)
             expected[patch.offset + i] = static_cast<char>(patch.bytes[i]);
     }
-    ByteKit::TemporaryFile target(dir / "copy.JPG");
-    ASSERT_FALSE(target.open());
-    const auto digest = SelvoKit::copyHashing(source, patches, target, dir / "copy.JPG");
-    ASSERT_FALSE(target.finish());
-    EXPECT_EQ(TestSupport::fileText(target.path()), expected);
-    EXPECT_EQ(digest, SelvoKit::fileDigest(target.path()));
-    EXPECT_EQ(digest, SelvoKit::fileDigest(source, patches));
-    EXPECT_NE(digest, SelvoKit::fileDigest(source));
+    std::vector<std::string> opened;
+    ByteKit::TemporaryFile copy(dir / "copy.JPG");
+    ASSERT_FALSE(copy.open());
+    EXPECT_TRUE(SelvoKit::copyChecked(source, patches, copy, dir / "copy.JPG", DriveReaders::noting(opened)));
+    ASSERT_FALSE(copy.finish());
+    EXPECT_EQ(TestSupport::fileText(copy.path()), expected);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(SelvoKit::fileDigest(copy.path()), SelvoKit::fileDigest(source, patches));
+    EXPECT_NE(SelvoKit::fileDigest(copy.path()), SelvoKit::fileDigest(source));
+}
+
+TEST(HashedCopy, ACopyThatReadsBackDifferentlyOrShortIsNotChecked) {
+    TestSupport::TempDir dir;
+    const auto source = dir.write("IMG_1.CR3", randomBytes(SelvoKit::copyChunkSize + 5, 9));
+    ByteKit::TemporaryFile damaged(dir / "damaged.CR3");
+    ASSERT_FALSE(damaged.open());
+    EXPECT_FALSE(SelvoKit::copyChecked(source, {}, damaged, dir / "damaged.CR3", DriveReaders::damagingFile(1)));
+
+    // A drive that gives back nothing past its first piece.
+    class Short final : public SelvoKit::DriveReader {
+    public:
+        explicit Short(const std::filesystem::path& file) : drive(SelvoKit::uncachedReader(file)) {}
+        std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) override {
+            return offset == 0 ? drive->read(offset, into) : 0;
+        }
+        std::unique_ptr<SelvoKit::DriveReader> drive;
+    };
+    ByteKit::TemporaryFile cut(dir / "cut.CR3");
+    ASSERT_FALSE(cut.open());
+    EXPECT_FALSE(SelvoKit::copyChecked(source, {}, cut, dir / "cut.CR3",
+                                       [](const auto& file) { return std::make_unique<Short>(file); }));
 }
 
 TEST(HashedCopy, DeviceDigestReadsTheDrive) {
@@ -94,4 +119,13 @@ TEST(HashedCopy, DeviceDigestReadsTheDrive) {
     const auto start = *bytesReadFromDevices();
     SelvoKit::deviceDigest(file.path());
     EXPECT_GE(*bytesReadFromDevices() - start, size);
+}
+
+TEST(HashedCopy, ReadsBackOnFileSystemsWithoutADrive) {
+    TestSupport::ScratchVolume memory(16 << 20);
+    if (!memory.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const auto bytes = randomBytes(SelvoKit::copyChunkSize + 4097, 5);
+    const auto file = memory.path() / "IMG_1.CR3";
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(SelvoKit::deviceDigest(file), SelvoKit::fileDigest(file));
 }
