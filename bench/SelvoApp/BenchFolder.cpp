@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <fstream>
 
 namespace Bench {
@@ -25,6 +27,27 @@ std::vector<std::string> writeShoot(const std::filesystem::path& folder, int pai
         std::ofstream(base.string() + ".JPG", std::ios::binary).write(jpeg.constData(), jpeg.size());
     }
     return ids;
+}
+
+void writePhotos(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    const auto name = [&](int i) { return folder / ("IMG_" + std::to_string(1000 + i) + ".JPG"); };
+    constexpr int kinds = 4;
+    for (int kind = 0; kind < std::min(kinds, count); ++kind) {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        QRandomGenerator noise(std::uint32_t(kind + 1));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grain = int(noise.bounded(24)) - 12;
+                row[x] = qRgb(std::clamp((x * 255 / 6000 + kind * 60) % 256 + grain, 0, 255),
+                              std::clamp(y * 255 / 4000 + grain, 0, 255),
+                              std::clamp(((x + y) / 40 + kind * 30) % 256 + grain, 0, 255));
+            }
+        }
+        image.save(QString::fromStdString(name(kind).string()), "JPEG", 90);
+    }
+    for (int i = kinds; i < count; ++i) std::filesystem::create_hard_link(name(i % kinds), name(i));
 }
 
 void waitUntil(const std::function<bool()>& done) {

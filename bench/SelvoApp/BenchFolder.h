@@ -13,6 +13,10 @@ namespace Bench {
 // camera-like subfolders of 500 shots; returns their ids.
 std::vector<std::string> writeShoot(const std::filesystem::path& folder, int pairs);
 
+// Writes `count` 6000 × 4000 JPEGs (IMG_1000.JPG on) with gradients and grain, so they decode like photos rather
+// than flat test patterns: four pictures, the others hard links to them.
+void writePhotos(const std::filesystem::path& folder, int count);
+
 // Runs the GUI thread's event loop until `done` holds.
 void waitUntil(const std::function<bool()>& done);
 

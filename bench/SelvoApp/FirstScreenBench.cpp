@@ -13,9 +13,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -33,31 +31,6 @@ double milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// 6000 × 4000 JPEGs with gradients and grain, so they decode like photos rather than flat test patterns.
-void writePhotos(const std::filesystem::path& folder, int count) {
-    std::filesystem::create_directories(folder);
-    constexpr int kinds = 4;
-    for (int kind = 0; kind < kinds; ++kind) {
-        QImage image(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator noise(std::uint32_t(kind + 1));
-        for (int y = 0; y < image.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int grain = int(noise.bounded(24)) - 12;
-                row[x] = qRgb(std::clamp((x * 255 / 6000 + kind * 60) % 256 + grain, 0, 255),
-                              std::clamp(y * 255 / 4000 + grain, 0, 255),
-                              std::clamp(((x + y) / 40 + kind * 30) % 256 + grain, 0, 255));
-            }
-        }
-        image.save(QString::fromStdString((folder / ("IMG_" + std::to_string(1000 + kind) + ".JPG")).string()), "JPEG",
-                   90);
-    }
-    for (int i = kinds; i < count; ++i) {
-        std::filesystem::copy_file(folder / ("IMG_" + std::to_string(1000 + i % kinds) + ".JPG"),
-                                   folder / ("IMG_" + std::to_string(1000 + i) + ".JPG"));
-    }
 }
 
 // The shots whose cells the grid shows.
@@ -126,7 +99,7 @@ int main(int argc, char** argv) {
     const int cores = QThread::idealThreadCount();
     TestSupport::TempDir work;
     std::printf("writing %d 24-megapixel JPEGs…\n", count);
-    writePhotos(work / "Shoot", count);
+    Bench::writePhotos(work / "Shoot", count);
 
     constexpr int runs = 5;
     std::vector<double> ours, peer, alone;
