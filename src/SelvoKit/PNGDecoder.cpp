@@ -61,7 +61,9 @@ bool prepare(png_structp png, png_infop info, Decode& decode, int maxPixels) {
     if (!decode.room) return false;
     decode.resizer.emplace(static_cast<int>(width), static_cast<int>(height), maxPixels);
     decode.rows.resize(held);
-    for (png_uint_32 y = 0; y < (interlaced ? height : 0); ++y) decode.rowPointers.push_back(&decode.rows[rgbaBytes(width, y)]);
+    if (interlaced) {
+        for (png_uint_32 y = 0; y < height; ++y) decode.rowPointers.push_back(&decode.rows[rgbaBytes(width, y)]);
+    }
     return true;
 }
 
