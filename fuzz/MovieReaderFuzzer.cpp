@@ -1,4 +1,5 @@
-// Reads the input as a movie, then builds its index again, summarises and diagnoses it and frames its pictures.
+// Reads the input as a movie, then builds its index again, summarises and diagnoses it, frames its pictures and
+// reads them with its decoder configuration.
 
 #include "ByteKit/MemorySource.h"
 #include "MediaKit/ClipInfo.h"
@@ -6,6 +7,7 @@
 #include "MediaKit/MovieParser.h"
 #include "MediaKit/MovieWriter.h"
 #include "MediaKit/NALUnits.h"
+#include "MediaKit/ReferenceMatch.h"
 #include "MediaKit/VideoRepair.h"
 
 #include <algorithm>
@@ -17,10 +19,14 @@ void framePictures(const MediaKit::Track& video, const ByteKit::ByteSource& sour
     std::optional<MediaKit::NALFormat> format = MediaKit::NALFormat::fromSampleEntry(video.sampleEntry, video.codec);
     if (!format) return;
     format->learnHeaders(video.samples, source, 8);
+    MediaKit::ReferenceMatch match(*format, MediaKit::DecoderConfiguration::fromSampleEntry(video.sampleEntry, video.codec));
+    match.calibrate(video.samples, source);
     for (std::size_t i = 0; i < std::min<std::size_t>(video.samples.size(), 8); ++i) {
         const ByteKit::Bytes picture = source.read(video.samples[i].offset, std::min<std::uint32_t>(video.samples[i].size, 1 << 16));
         if (const auto frame = format->frame(picture, 0, picture.size()); frame && frame->offset + frame->size > picture.size())
             __builtin_trap();
+        match.found(picture);
+        match.between(picture, 0, picture.size(), picture.size());
     }
 }
 

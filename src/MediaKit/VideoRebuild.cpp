@@ -6,6 +6,7 @@
 #include "MediaKit/MovieWriter.h"
 #include "MediaKit/NALUnits.h"
 #include "MediaKit/PCMLayout.h"
+#include "MediaKit/ReferenceMatch.h"
 #include "MediaKit/VideoRepair.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ private:
     ByteKit::Bytes bytes;
 };
 
-Scan walk(const ByteKit::ByteSource& source, std::uint64_t from, const ScanSettings& settings, const Progress& progress) {
+Scan walk(const ByteKit::ByteSource& source, std::uint64_t from, const ScanSettings& settings, ReferenceMatch& match,
+          const Progress& progress) {
     Scan scan;
     if (source.size() <= from) return scan;
     Window window(source, from, std::max(4 * settings.maxFrameSize, smallestWindow));
@@ -123,8 +125,10 @@ Scan walk(const ByteKit::ByteSource& source, std::uint64_t from, const ScanSetti
         const std::size_t limit = std::min(data.size() - rel, settings.maxFrameSize);
         if (const std::optional<NALFormat::Frame> frame = settings.format.frame(data, rel, limit)) {
             scan.video.push_back({pos, static_cast<std::uint32_t>(frame->size), settings.frameDuration, 0, frame->isKeyframe});
+            match.found(data.subspan(rel, frame->size));
             pos += frame->size;
         } else if (const std::optional<std::size_t> next = nextFrame(settings.format, data, rel + 1, settings.maxFrameSize)) {
+            match.between(data, rel, *next, settings.maxFrameSize);
             const std::uint64_t gap = *next - rel;
             if (settings.pcm && gap % settings.pcm->bytesPerSample == 0) {
                 for (std::uint64_t at = pos; at < pos + gap; at += settings.pcm->bytesPerSample)
@@ -200,6 +204,8 @@ VideoRepair::Result VideoRepair::rebuild(const std::shared_ptr<const ByteKit::By
     if (!format)
         throw MediaError::unsupported("Mendra supports H.264 and HEVC video. The reference clip uses " +
                                       video->codec.description() + ".");
+    ReferenceMatch match(*format, DecoderConfiguration::fromSampleEntry(video->sampleEntry, video->codec));
+    match.calibrate(video->samples, *reference);
     format->learnHeaders(video->samples, *reference, samplesToLearnFrom);
     const Track* audio = model.audioTrack();
     const ScanSettings settings{*format, audio ? PCMLayout::of(*audio) : std::nullopt, video->typicalDuration(),
@@ -208,7 +214,10 @@ VideoRepair::Result VideoRepair::rebuild(const std::shared_ptr<const ByteKit::By
     const BoxReader damaged(clip);
     const std::optional<std::uint64_t> start = mediaDataStart(MovieParser::layout(damaged), damaged);
     if (!start) throw MediaError::malformed("no media data (mdat) was found");
-    Scan scan = walk(*clip, *start, settings, progress);
+    Scan scan = walk(*clip, *start, settings, match, progress);
+    if (match.mismatch() ||
+        (scan.video.empty() && match.holdsPictures(clip->read(*start, smallestWindow), settings.maxFrameSize)))
+        throw MediaError::unsupported("The reference clip doesn't match this recording.");
     keepWholePictures(scan.video, *clip, settings.format, settings.maxFrameSize);
 
     Movie movie;

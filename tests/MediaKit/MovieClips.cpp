@@ -60,6 +60,12 @@ std::vector<std::string> recipe(const std::string& name) {
     if (name == "h264-slices.mp4")
         return source("1") + std::vector<std::string>{"-map", "0:v"} + h264 + std::vector<std::string>{"-x264-params", "slices=4"};
     if (name == "aac.m4a") return source("1") + std::vector<std::string>{"-map", "1:a"} + aac;
+    // The settings of "h264-nob-aac.mp4" and "hevc-pcm.mov" with one thing changed, as another camera's.
+    const std::vector<std::string> video = source("1") + std::vector<std::string>{"-map", "0:v"};
+    if (name == "h264-sps3.mp4") return video + h264 + std::vector<std::string>{"-bf", "0", "-x264-params", "sps-id=3"};
+    if (name == "h264-refs16.mp4") return video + h264 + std::vector<std::string>{"-bf", "0", "-x264-params", "ref=16"};
+    if (name == "hevc-poc6.mp4") return video + hevc + std::vector<std::string>{"-x265-params", "log-level=error:bframes=0:log2-max-poc-lsb=6"};
+    if (name == "hevc-layers.mp4") return video + hevc + std::vector<std::string>{"-x265-params", "log-level=error:temporal-layers=1"};
     throw std::invalid_argument("no such clip: " + name);
 }
 

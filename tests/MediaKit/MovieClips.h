@@ -16,7 +16,10 @@ namespace MovieClips {
 // "h264-aac.mp4" (with B-frames), "h264-nob-aac.mp4", "hevc-aac.mp4", "h264-pcm.mov", "hevc-pcm.mov" (no B-frames),
 // "h264-adpcm.mov" (IMA ADPCM sound, whose QuickTime code "ms\0\x11" is not text, counted in frames),
 // "rotated.mp4" (turned 90°), "fragmented.mp4", "faststart.mp4" (index before the media), "h264.mp4" (no sound),
-// "h264-slices.mp4" (four slices a picture, no sound), "aac.m4a" (sound only).
+// "h264-slices.mp4" (four slices a picture, no sound), "aac.m4a" (sound only); without sound and with one
+// setting changed, as another camera's: "h264-sps3.mp4" (parameter sets numbered 3), "h264-refs16.mp4" (16
+// reference frames, so longer frame numbers), "hevc-poc6.mp4" (6-bit picture order counts), "hevc-layers.mp4"
+// (B-frames in a temporal sub-layer).
 const std::filesystem::path& clip(const std::string& name);
 
 // Two chapters of one two-second recording cut by the segment muxer: GoPro-like "GX010042.MP4" and

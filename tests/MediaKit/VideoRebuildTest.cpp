@@ -42,6 +42,19 @@ VideoRepair::Result rebuild(const Bytes& damaged, const std::filesystem::path& r
     return VideoRepair().repair(memory(damaged), open(reference), out);
 }
 
+// The clip with the reference level of every unit that has one set to 1, as another model of a camera may mark
+// them; decoders read it the same.
+std::filesystem::path withReferenceLevelOne(const std::filesystem::path& file) {
+    Bytes bytes = TestSupport::fileBytes(file);
+    const Movie movie = read(file);
+    for (const Sample& sample : movie.videoTrack()->samples)
+        for (std::uint64_t at = sample.offset; at + 4 < sample.offset + sample.size; at += 4 + be32(bytes, at))
+            if (bytes[at + 4] & 0x60) bytes[at + 4] = static_cast<std::uint8_t>((bytes[at + 4] & 0x9F) | 0x20);
+    const std::filesystem::path patched = MovieClips::scratch() / "other-model.mp4";
+    MovieClips::save(patched, bytes);
+    return patched;
+}
+
 } // namespace
 
 // A long run of zeros or noise inside the media data does not end the search for pictures.
@@ -140,4 +153,37 @@ TEST(VideoRebuild, Failures) {
     const std::filesystem::path withoutIndex = MovieClips::scratch() / "no-index.mp4";
     MovieClips::save(withoutIndex, damaged);
     EXPECT_EQ(failure([&] { rebuild(damaged, withoutIndex); }), MediaError::malformed("its index (moov) is missing").what());
+}
+
+// A reference recorded with other settings or by another camera is refused, and nothing is written: its
+// decoder configuration could not read the pictures found, or the recording's pictures are not those its unit
+// headers allow.
+TEST(VideoRebuild, RefusesAReferenceThatDoesNotFitTheRecording) {
+    const auto damaged = [](const std::filesystem::path& clip) {
+        const Damaged d = parts(clip);
+        return concat({d.before, d.media});
+    };
+    const Bytes h264 = damaged(MovieClips::clip("h264-nob-aac.mp4"));
+    const Bytes hevc = damaged(MovieClips::clip("hevc-pcm.mov"));
+    const struct {
+        const char* name;
+        Bytes recording;
+        std::filesystem::path reference;
+    } cases[] = {
+        {"other parameter set ids", h264, MovieClips::clip("h264-sps3.mp4")},
+        {"longer frame numbers", h264, MovieClips::clip("h264-refs16.mp4")},
+        {"B-frames, with picture order counts in every slice", h264, MovieClips::clip("h264-aac.mp4")},
+        {"other reference levels in every unit header", damaged(withReferenceLevelOne(MovieClips::clip("h264-nob-aac.mp4"))),
+         MovieClips::clip("h264-nob-aac.mp4")},
+        {"HEVC for H.264", h264, MovieClips::clip("hevc-aac.mp4")},
+        {"shorter picture order counts", hevc, MovieClips::clip("hevc-poc6.mp4")},
+        {"B-frames in another temporal layer", damaged(MovieClips::clip("hevc-layers.mp4")), MovieClips::clip("hevc-aac.mp4")},
+        {"H.264 for HEVC", hevc, MovieClips::clip("h264-nob-aac.mp4")},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::path output;
+        EXPECT_EQ(failure([&] { rebuild(c.recording, c.reference, &output); }), "The reference clip doesn't match this recording.")
+            << c.name;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+    }
 }
