@@ -7,10 +7,10 @@
 #include "SelvoKit/ImageSize.h"
 #include "SelvoKit/JPEGDecoder.h"
 #include "SelvoKit/Orientation.h"
+#include "SelvoKit/PhotoExtensions.h"
 #include "SelvoKit/PNGDecoder.h"
 #include "SelvoKit/PixelLimit.h"
 #include "SelvoKit/RAWDecoder.h"
-#include "SelvoKit/ShotScanner.h"
 #include "SelvoKit/TIFFDecoder.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "SelvoKit/Shot.h"
 
-#include "SelvoKit/ShotScanner.h"
+#include "SelvoKit/PhotoExtensions.h"
 
 #include <algorithm>
 #include <cctype>

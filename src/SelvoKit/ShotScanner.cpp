@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace SelvoKit::ShotScanner {
 namespace {
@@ -56,26 +57,6 @@ std::vector<std::vector<PhotoFile>> splitByCase(std::vector<PhotoFile> group) {
 
 } // namespace
 
-const ExtensionSet& rawExtensions() {
-    static const ExtensionSet set{"cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "dng", "raf", "orf",
-                                  "rw2", "pef", "srw", "x3f", "3fr", "iiq", "erf", "kdc", "mrw", "rwl", "gpr"};
-    return set;
-}
-
-const ExtensionSet& renderedExtensions() {
-    static const ExtensionSet set{"jpg", "jpeg", "heic", "heif", "hif", "png", "tif", "tiff"};
-    return set;
-}
-
-const ExtensionSet& allExtensions() {
-    static const ExtensionSet set = [] {
-        ExtensionSet all = rawExtensions();
-        all.insert(renderedExtensions().begin(), renderedExtensions().end());
-        return all;
-    }();
-    return set;
-}
-
 std::vector<Shot> list(const std::filesystem::path& folder) {
     const std::filesystem::path base = standardized(folder);
     std::unordered_map<std::string, std::vector<PhotoFile>> groups; // by lower-cased path without extension
@@ -118,11 +99,6 @@ std::vector<Shot> list(const std::filesystem::path& folder) {
     sorted.reserve(shots.size());
     for (const std::size_t position : positions) sorted.push_back(std::move(shots[position]));
     return sorted;
-}
-
-std::string extensionKey(const std::filesystem::path& file) {
-    const std::string extension = file.extension().string();
-    return extension.empty() ? extension : UnicodeText::lowerCased(std::string_view(extension).substr(1));
 }
 
 } // namespace SelvoKit::ShotScanner

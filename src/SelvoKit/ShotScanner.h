@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelvoKit/PhotoExtensions.h"
 #include "SelvoKit/PhotoProperties.h"
 #include "SelvoKit/Shot.h"
 
@@ -7,17 +8,9 @@
 
 #include <filesystem>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace SelvoKit::ShotScanner {
-
-using ExtensionSet = std::unordered_set<std::string>;
-
-// Lower-case extensions without the dot, built once on first use.
-const ExtensionSet& rawExtensions();      // 22 RAW formats
-const ExtensionSet& renderedExtensions(); // jpg, jpeg, heic, heif, hif, png, tif, tiff
-const ExtensionSet& allExtensions();      // the union of both
 
 // The photos of a folder and its subfolders as shots (ids and files only), in file-browser order of their
 // ids. Hidden items, symbolic links to folders, folders named "Rejected", ".Trashes", ".Spotlight-V100" or
@@ -43,8 +36,5 @@ std::optional<std::string> exposure(const PropertyDictionary& exif);
 
 // The offset from UTC of an EXIF offset text ("+09:00", "-03:30"); nothing for any other form.
 std::optional<std::chrono::seconds> utcOffset(std::string_view iso8601Offset);
-
-// The file's last extension without the dot, lower-cased, for looking it up in the sets above.
-std::string extensionKey(const std::filesystem::path& file);
 
 } // namespace SelvoKit::ShotScanner
