@@ -2,9 +2,11 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace SelvoKit {
 
@@ -35,17 +37,42 @@ FileBrowserOrder::FileBrowserOrder(const std::string& locale) {
 FileBrowserOrder::~FileBrowserOrder() = default;
 
 std::string FileBrowserOrder::sortKey(std::string_view text) const {
-    const icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    std::string key(64, '\0');
+    std::string key;
+    appendSortKey(text, key);
+    return key;
+}
+
+void FileBrowserOrder::appendSortKey(std::string_view text, std::string& keys) const {
+    // UTF-16 on the stack for texts of ordinary length; invalid UTF-8 reads as U+FFFD.
+    std::array<UChar, 256> stack;
+    std::vector<UChar> heap;
+    UChar* units = stack.data();
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto convert = [&](UChar* destination, int32_t capacity) {
+        status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(destination, capacity, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD,
+                             nullptr, &status);
+    };
+    convert(units, static_cast<int32_t>(stack.size()));
+    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
+        heap.resize(static_cast<std::size_t>(length) + 1);
+        units = heap.data();
+        convert(units, static_cast<int32_t>(heap.size()));
+    }
+    if (U_FAILURE(status)) length = 0;
+
+    const std::size_t start = keys.size();
+    std::size_t room = 4 * static_cast<std::size_t>(length) + 16;
     for (;;) {
-        const int32_t length = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                                    static_cast<int32_t>(key.size()));
-        if (length <= static_cast<int32_t>(key.size())) {
-            key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0); // without the closing zero
-            return key;
+        keys.resize(start + room);
+        const int32_t written = collator->getSortKey(units, length, reinterpret_cast<uint8_t*>(keys.data() + start),
+                                                     static_cast<int32_t>(room));
+        if (written <= static_cast<int32_t>(room)) {
+            keys.resize(start + (written > 0 ? static_cast<std::size_t>(written - 1) : 0)); // without the closing zero
+            return;
         }
-        key.resize(static_cast<std::size_t>(length));
+        room = static_cast<std::size_t>(written);
     }
 }
 

@@ -28,6 +28,8 @@ public:
 
     // A key whose byte order is the collation order of `text` (UTF-8), ties not yet broken.
     std::string sortKey(std::string_view text) const;
+    // Appends that key to `keys`, for callers keeping many keys in one buffer.
+    void appendSortKey(std::string_view text, std::string& keys) const;
 
     bool operator()(std::string_view a, std::string_view b) const;
 

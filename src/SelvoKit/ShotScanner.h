@@ -5,19 +5,27 @@
 #include "SelvoKit/Shot.h"
 
 #include <chrono>
-
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace SelvoKit::ShotScanner {
 
+// What a walk of a folder found.
+struct Listing {
+    std::vector<Shot> shots;
+    std::size_t unreadableNames = 0; // photo files passed over because their path is not UTF-8
+};
+
 // The photos of a folder and its subfolders as shots (ids and files only), in file-browser order of their
 // ids. Hidden items, symbolic links to folders, folders named "Rejected", ".Trashes", ".Spotlight-V100" or
-// ".fseventsd", files of other extensions and names that are not UTF-8 are passed over; so are folders that
+// ".fseventsd", files of other extensions and paths that are not UTF-8 are passed over; so are folders that
 // cannot be read. Files pair when their paths without extension match ignoring letter case (IMG_1.CR3 and
 // img_1.JPG), unless two of those files differ in nothing but letter case (IMG_1.JPG and img_1.jpg): then
-// each spelling is a shot of its own. Empty when nothing is found or the folder cannot be read.
+// each spelling is a shot of its own. No shots when nothing is found or the folder cannot be read.
+Listing listing(const std::filesystem::path& folder);
+// The shots of `listing(folder)`.
 std::vector<Shot> list(const std::filesystem::path& folder);
 
 // The shot with `byteSize` recomputed and its capture date, camera, lens, pixel size, orientation and

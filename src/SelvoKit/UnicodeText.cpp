@@ -15,15 +15,15 @@
 namespace SelvoKit::UnicodeText {
 namespace {
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 icu::UnicodeString unicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 } // namespace
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 bool isValidUTF8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -60,15 +60,20 @@ bool isValidUTF8(std::string_view text) {
 }
 
 std::string lowerCased(std::string_view text) {
-    if (isASCII(text)) {
-        std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-        return lower;
-    }
     std::string lower;
-    unicode(text).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+    appendLowerCased(text, lower);
     return lower;
+}
+
+void appendLowerCased(std::string_view text, std::string& out) {
+    if (isASCII(text)) {
+        const std::size_t start = out.size();
+        out.resize(start + text.size());
+        std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(start),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+        return;
+    }
+    unicode(text).toLower(icu::Locale::getRoot()).toUTF8String(out); // appends
 }
 
 std::string composed(std::string_view text) {

@@ -9,8 +9,13 @@ namespace SelvoKit::UnicodeText {
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
 bool isValidUTF8(std::string_view text);
 
+// True when every byte of `text` is ASCII.
+bool isASCII(std::string_view text);
+
 // Lower-cased by the Unicode rules of no particular language; `text` is valid UTF-8.
 std::string lowerCased(std::string_view text);
+// The same, appended to `out`.
+void appendLowerCased(std::string_view text, std::string& out);
 
 // Canonically composed (NFC), so canonically equivalent texts compare equal byte for byte.
 std::string composed(std::string_view text);

@@ -61,3 +61,15 @@ TEST(FileBrowserOrder, TakesTheLocaleFromTheEnvironment) {
         EXPECT_EQ(FileBrowserOrder::localeFromEnvironment(), c.locale);
     }
 }
+
+TEST(FileBrowserOrder, KeysTextsOfAnyLength) {
+    const FileBrowserOrder root("");
+    const std::string deep = std::string(300, 'a') + "/";
+    EXPECT_TRUE(root(deep + "IMG_2", deep + "IMG_10"));
+    EXPECT_FALSE(root(deep + "IMG_10", deep + "IMG_2"));
+
+    std::string keys = "kept";
+    root.appendSortKey("IMG_2", keys);
+    root.appendSortKey(deep, keys);
+    EXPECT_EQ(keys, "kept" + root.sortKey("IMG_2") + root.sortKey(deep));
+}

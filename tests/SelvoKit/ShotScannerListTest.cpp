@@ -51,6 +51,8 @@ TEST(ShotScannerList, GroupsFilesIntoShots) {
     const Case cases[] = {
         {"RAW and its twin", {"IMG_0001.JPG", "IMG_0001.CR3"}, {{"IMG_0001", {"IMG_0001.CR3", "IMG_0001.JPG"}}}},
         {"twins in other case", {"IMG_0001.JPG", "img_0001.CR3"}, {{"img_0001", {"img_0001.CR3", "IMG_0001.JPG"}}}},
+        {"non-ASCII twins in other case", {"Été/IMG_1.JPG", "été/img_1.CR3"},
+         {{"été/img_1", {"été/img_1.CR3", "Été/IMG_1.JPG"}}}},
         {"rendered files by code point", {"IMG_1.JPG", "IMG_1.HEIC"}, {{"IMG_1", {"IMG_1.HEIC", "IMG_1.JPG"}}}},
         {"jpeg before jpg", {"A.jpg", "A.jpeg"}, {{"A", {"A.jpeg", "A.jpg"}}}},
         {"last extension only", {"IMG_1.CR3.JPG"}, {{"IMG_1.CR3", {"IMG_1.CR3.JPG"}}}},
@@ -106,6 +108,32 @@ TEST(ShotScannerList, PassesOverLinksOddNamesAndMissingFolders) {
 
     EXPECT_TRUE(ShotScanner::list(folder / "missing").empty());
     EXPECT_TRUE(ShotScanner::list(folder / "shoot/IMG_1.JPG").empty()); // a file, not a folder
+}
+
+TEST(ShotScannerList, CountsThePhotosWhosePathIsNotUTF8) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::size_t unreadable;
+        std::size_t shots;
+    };
+    const Case cases[] = {
+        {"a Latin-1 name", {"caf\xe9.jpg", "IMG_1.JPG"}, 1, 1},
+        {"photos in a folder with a Latin-1 name", {"\xc9t\xe9/IMG_1.CR3", "\xc9t\xe9/IMG_1.JPG", "IMG_2.JPG"}, 2, 1},
+        {"a Latin-1 extension", {"IMG_1.JP\xc9"}, 0, 0},
+        {"other files", {"caf\xe9.txt", "caf\xe9.xmp", "\xff"}, 0, 0},
+        {"hidden", {".caf\xe9.jpg"}, 0, 0},
+        {"in a skipped folder", {"Rejected/caf\xe9.jpg"}, 0, 0},
+        {"UTF-8 names", {"caf\xc3\xa9.jpg"}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir folder;
+        for (const auto& file : c.files) folder.write(file, "");
+        const auto listing = ShotScanner::listing(folder.path());
+        EXPECT_EQ(listing.unreadableNames, c.unreadable);
+        EXPECT_EQ(listing.shots.size(), c.shots);
+    }
 }
 
 TEST(ShotScannerList, GoesOnPastAnUnreadableFolder) {
