@@ -25,6 +25,13 @@ bool storedBooleanOrTrue(const UserDefaults& defaults, std::string_view key) {
 
 std::string photos(std::size_t count) { return std::to_string(count) + (count == 1 ? " photo" : " photos"); }
 
+// The sentence the status line adds for photos the scan passed over, or nothing.
+std::string skippedNames(std::size_t count) {
+    if (count == 0) return {};
+    if (count == 1) return "1 file with an unreadable name was skipped. ";
+    return std::to_string(count) + " files with unreadable names were skipped. ";
+}
+
 } // namespace
 
 std::string_view toRaw(SelvoModel::Filter filter) { return filterRaws[static_cast<std::size_t>(filter)]; }
@@ -124,7 +131,13 @@ std::string SelvoModel::stepStatus() const {
     if (!folder_)
         return "Open a folder of photos or a card. Selvo only reads them; ratings are kept separately until you "
                "hand off.";
-    if (shots_.empty()) return loading_ ? "Looking for photos…" : "No photos in this folder.";
+    if (shots_.empty() && loading_) return "Looking for photos…";
+    // Said first, where a narrow status bar does not cut it off.
+    return skippedNames(unreadableNames_) + folderStatus();
+}
+
+std::string SelvoModel::folderStatus() const {
+    if (shots_.empty()) return "No photos in this folder.";
     if (loading_)
         return "Reading " + photos(shots_.size()) + "… " + std::to_string(detailsRead_) +
                " done. You can start picking now.";

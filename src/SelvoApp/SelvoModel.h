@@ -234,6 +234,7 @@ signals:
 
 private:
     void published();
+    std::string folderStatus() const; // the status line of an open folder whose scan has published
     void keepSelectionVisible();
     // Positions in `shots` of the visible shots, ascending.
     std::vector<std::size_t> visiblePositions() const;
@@ -246,7 +247,8 @@ private:
     void bulk(const ShotIDs& ids, const RatingChange& change);
     void pushUndo(UndoEntry entry);
     void holdAccess(const std::filesystem::path& folder);
-    void publishShots(Shots shots, SelvoKit::RatingsMap ratings);
+    void publishShots(Shots shots, SelvoKit::RatingsMap ratings, std::size_t unreadableNames);
+    void noteUnreadableNames(std::size_t count);
     void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
     void applyDemoRatings();
     void runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups);
@@ -295,6 +297,8 @@ private:
     // nothing of it reaches the model afterwards.
     Ticket folderWork_;
     OptionalFolder accessed_;
+    // Photos of the open folder that its scan passed over for a path that is not UTF-8.
+    std::size_t unreadableNames_ = 0;
     // True from an open until its scan publishes the folder's shots: rating changes wait for them.
     bool awaitingShots_ = false;
     bool changePending_ = false;

@@ -72,6 +72,7 @@ void SelvoModel::open(const std::filesystem::path& requested) {
         undoStack_.clear();
         emit undoStackChanged();
     }
+    noteUnreadableNames(0);
     awaitingShots_ = true;
     holdAccess(folder);
     catalog_ = catalogs_->catalogFor(folder);
@@ -82,15 +83,17 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     // another folder was opened or this one closed. A runner outlives the tasks it runs.
     services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
                                                                   catalog = catalog_, folder, folderWork = folderWork_] {
-        const auto shots = SelvoKit::ShotScanner::list(folder);
+        auto listing = SelvoKit::ShotScanner::listing(folder);
+        const auto& shots = listing.shots;
         // The folder opened again keeps its catalog object: the file is read again for what another running
         // copy wrote meanwhile, and ratings an earlier save could not write are tried again.
         catalog->reload();
         auto saved = catalog->adopt(FolderScan::sidecarRatings(shots));
         if (!saved) saved = catalog->save();
         delivery->post([catalog, saved](SelvoModel& model) { model.noteCatalogSave(catalog, saved); });
-        delivery->post(folderWork, [shots, ratings = catalog->ratings()](SelvoModel& model) {
-            model.publishShots(shots, ratings);
+        delivery->post(folderWork, [shots, ratings = catalog->ratings(),
+                                    unreadable = listing.unreadableNames](SelvoModel& model) {
+            model.publishShots(shots, ratings, unreadable);
         });
 
         auto details = shots;
@@ -123,8 +126,9 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     });
 }
 
-void SelvoModel::publishShots(Shots shots, SelvoKit::RatingsMap ratings) {
+void SelvoModel::publishShots(Shots shots, SelvoKit::RatingsMap ratings, std::size_t unreadableNames) {
     OptionalShotID first = shots.empty() ? OptionalShotID() : OptionalShotID(shots.front().id);
+    noteUnreadableNames(unreadableNames);
     setShots(std::move(shots));
     setRatings(std::move(ratings));
     setSelection(std::move(first));
@@ -143,6 +147,13 @@ void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<st
     runChecks(folderWork_, std::move(groups));
 }
 
+// Told in the status line: the scan passes over photos whose path is not UTF-8.
+void SelvoModel::noteUnreadableNames(std::size_t count) {
+    if (unreadableNames_ == count) return;
+    unreadableNames_ = count;
+    published();
+}
+
 void SelvoModel::applyDemoRatings() {
     for (std::size_t i = 0; i < shots_.size(); ++i) store(shots_[i].id, demoRatings[i % demoRatings.size()]);
     saveRatings();
@@ -155,6 +166,7 @@ void SelvoModel::close() {
     setShots({});
     setRatings({});
     setSelection(std::nullopt);
+    noteUnreadableNames(0);
     assign(loading_, false, &SelvoModel::loadingChanged);
     assign(checking_, false, &SelvoModel::checkingChanged);
     awaitingShots_ = false;

@@ -302,6 +302,41 @@ private slots:
         QCOMPARE(fixture.model.stepStatus(), std::string("No photos in this folder."));
     }
 
+    void theStatusLineTellsOfPhotosWithUnreadableNames() {
+        ModelSupport::PhotoFolder shoot;
+        shoot.jpeg("IMG_1.JPG");
+        shoot.write("caf\xe9.jpg", "a Latin-1 name");
+        shoot.write("\xc9t\xe9/IMG_2.JPG", "in a folder with a Latin-1 name");
+        shoot.write("\xc9t\xe9/IMG_3.JPG", "");
+        shoot.write("notes \xe9.txt", "no photo");
+        Fixture fixture;
+        auto& model = fixture.model;
+        model.open(shoot.path());
+        fixture.settle();
+        QCOMPARE(model.shots().size(), std::size_t(1));
+        const std::string skipped = "3 files with unreadable names were skipped. ";
+        QCOMPARE(model.stepStatus(), skipped + "Pick with P, reject with X, rate with 1–5. Arrow keys move; Return "
+                                               "switches between grid and single photo.");
+        model.setSelection("IMG_1");
+        model.pick();
+        QCOMPARE(model.stepStatus(), skipped + "1 picked, 0 rejected, 0 rated, out of 1. Hand off when you're done.");
+
+        std::filesystem::remove_all(shoot / "\xc9t\xe9");
+        model.open(shoot.path()); // counted anew for each open
+        fixture.settle();
+        QCOMPARE(model.stepStatus(), std::string("1 file with an unreadable name was skipped. 1 picked, 0 rejected, 0 "
+                                                 "rated, out of 1. Hand off when you're done."));
+        model.close();
+        QCOMPARE(model.stepStatus(), std::string("Open a folder of photos or a card. Selvo only reads them; ratings "
+                                                 "are kept separately until you hand off."));
+
+        TestSupport::TempDir unreadableOnly;
+        unreadableOnly.write("caf\xe9.jpg", "");
+        model.open(unreadableOnly.path());
+        fixture.settle();
+        QCOMPARE(model.stepStatus(), std::string("1 file with an unreadable name was skipped. No photos in this folder."));
+    }
+
     void demoRatingsComeFromTheCommandLineOnly() {
         ModelSupport::PhotoFolder shoot;
         for (int i = 0; i < 12; ++i) shoot.jpeg("IMG_" + std::to_string(10 + i) + ".jpg");
