@@ -5,8 +5,8 @@
 #include "SelvoApp/MountWatcher.h"
 #include "SelvoApp/Prefetcher.h"
 
-#include <algorithm>
 #include <array>
+#include <map>
 
 namespace SelvoApp {
 
@@ -151,68 +151,6 @@ std::string SelvoModel::folderStatus() const {
     return std::to_string(tally.picks) + " picked, " + std::to_string(tally.rejects) + " rejected, " +
            std::to_string(tally.rated) + " rated, out of " + std::to_string(tally.total) +
            ". Hand off when you're done.";
-}
-
-bool SelvoModel::isVisible(const std::string& id) const {
-    const auto r = rating(id);
-    const bool enoughStars = r.stars >= minimumStars_;
-    switch (filter_) {
-    case Filter::all:
-        return r.flag == Rating::Flag::reject ? minimumStars_ == 0 : enoughStars;
-    case Filter::picks:
-        return r.flag == Rating::Flag::pick && enoughStars;
-    case Filter::unrated:
-        return r.stars == 0 && r.flag == Rating::Flag::none && minimumStars_ == 0;
-    case Filter::rejects:
-        return r.flag == Rating::Flag::reject && enoughStars;
-    case Filter::ai:
-        return aiPicks_.contains(id) && enoughStars;
-    }
-    return false;
-}
-
-std::vector<std::size_t> SelvoModel::visiblePositions() const {
-    std::vector<std::size_t> visible;
-    for (std::size_t i = 0; i < shots_.size(); ++i) {
-        if (isVisible(shots_[i].id)) visible.push_back(i);
-    }
-    return visible;
-}
-
-Shots SelvoModel::visibleShots() const {
-    Shots visible;
-    for (const auto position : visiblePositions()) visible.push_back(shots_[position]);
-    return visible;
-}
-
-std::size_t SelvoModel::visibleCount() const {
-    return std::size_t(
-        std::count_if(shots_.begin(), shots_.end(), [this](const Shot& shot) { return isVisible(shot.id); }));
-}
-
-std::optional<std::size_t> SelvoModel::positionOf(std::string_view id) const {
-    for (std::size_t i = 0; i < shots_.size(); ++i) {
-        if (shots_[i].id == id) return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<Shot> SelvoModel::selectedShot() const {
-    const auto position = selection_ ? positionOf(*selection_) : std::nullopt;
-    if (!position) return std::nullopt;
-    return shots_[*position];
-}
-
-SelvoModel::Counts SelvoModel::counts() const {
-    Counts tally;
-    tally.total = static_cast<int>(shots_.size());
-    for (const auto& shot : shots_) {
-        const auto r = rating(shot.id);
-        tally.picks += r.flag == Rating::Flag::pick;
-        tally.rejects += r.flag == Rating::Flag::reject;
-        tally.rated += r.stars >= 1;
-    }
-    return tally;
 }
 
 Rating SelvoModel::rating(const std::string& id) const {

@@ -155,7 +155,7 @@ public:
     int openGeneration() const { return openGeneration_; }
     const OptionalFolder& accessed() const { return accessed_; }
 
-    // Derived views, computed afresh on every read.
+    // Derived views.
     int step() const { return folder_ ? 1 : 0; }
     std::string stepStatus() const;
     Shots visibleShots() const;
@@ -236,9 +236,26 @@ private:
     void published();
     std::string folderStatus() const; // the status line of an open folder whose scan has published
     void keepSelectionVisible();
+    // Where each shot stands and which the filter shows, so that a key press costs the same in a shoot of any
+    // size. Rebuilt when read after the shots, the ratings, the filter, the minimum stars or the AI picks were
+    // replaced; a rating change is followed shot by shot.
+    struct Index {
+        std::unordered_map<std::string_view, std::size_t> positions; // by id, viewing the ids in `shots_`
+        std::vector<bool> shown;                                     // by position: passes the filter
+        std::vector<std::size_t> visible;                            // the shown positions, ascending
+        Counts counts;
+        bool positionsStale = true;
+        bool shownStale = true; // with the counts
+        bool visibleStale = true;
+    };
+    const Index& index() const;
+    // Marks what a replaced field makes stale, before anyone hears of the change.
+    void replaced(const void* field);
+    // The index takes in the shot's rating about to change; true when that shows or hides the shot.
+    bool followRating(const std::string& id, const SelvoKit::Rating& changed);
+    bool passesFilter(const std::string& id, const SelvoKit::Rating& rating) const;
     // Positions in `shots` of the visible shots, ascending.
-    std::vector<std::size_t> visiblePositions() const;
-    bool isVisible(const std::string& id) const;
+    const std::vector<std::size_t>& visiblePositions() const { return index().visible; }
     std::optional<std::size_t> positionOf(std::string_view id) const;
     void select(std::size_t index, const std::vector<std::size_t>& visible);
     void store(const std::string& id, const SelvoKit::Rating& rating);
@@ -286,6 +303,8 @@ private:
     bool showChecks_ = true;
     OptionalText catalogWarning_;
 
+    mutable Index index_;
+
     std::vector<UndoEntry> undoStack_;
     std::shared_ptr<SelvoKit::PreviewLoader> previews_;
     std::shared_ptr<SelvoKit::Catalog> catalog_;
@@ -312,6 +331,7 @@ template <class Value>
 bool SelvoModel::assign(Value& field, Value value, void (SelvoModel::*signal)()) {
     if (field == value) return false;
     field = std::move(value);
+    replaced(&field);
     emit(this->*signal)();
     published();
     return true;

@@ -24,7 +24,7 @@ std::optional<std::size_t> indexIn(const std::vector<std::size_t>& visible, std:
 } // namespace
 
 void SelvoModel::keepSelectionVisible() {
-    const auto visible = visiblePositions();
+    const auto& visible = visiblePositions();
     if (selection_ && indexIn(visible, positionOf(*selection_))) return;
     setSelection(visible.empty() ? OptionalShotID() : OptionalShotID(shots_[visible.front()].id));
 }
@@ -36,7 +36,7 @@ void SelvoModel::select(std::size_t index, const std::vector<std::size_t>& visib
 }
 
 void SelvoModel::move(int offset) {
-    const auto visible = visiblePositions();
+    const auto& visible = visiblePositions();
     if (visible.empty()) return;
     const auto current = static_cast<long>(
         selection_ ? indexIn(visible, positionOf(*selection_)).value_or(0) : 0);
@@ -48,14 +48,14 @@ void SelvoModel::move(int offset) {
 bool SelvoModel::ratingsAccepted() const { return !awaitingShots_; }
 
 void SelvoModel::store(const std::string& id, const Rating& rating) {
-    const bool wasVisible = isVisible(id);
+    const bool shownOrHidden = followRating(id, rating);
     if (rating.isEmpty()) {
         ratings_.erase(id);
     } else {
         ratings_[id] = rating;
     }
     emit ratingsChanged();
-    if (isVisible(id) != wasVisible) emit visibleShotsChanged();
+    if (shownOrHidden) emit visibleShotsChanged();
     published();
     if (catalog_) catalog_->put(rating, id); // saved once the operation has stored all its changes
 }
@@ -78,7 +78,7 @@ void SelvoModel::update(const RatingChange& change, bool advance) {
     saveRatings();
     if (!advance || !autoAdvance_) return;
 
-    const auto visible = visiblePositions();
+    const auto& visible = visiblePositions();
     if (indexIn(visible, position) || visible.empty()) {
         move(1);
         return;

@@ -333,6 +333,49 @@ private slots:
         QCOMPARE(whole.count(), 1);
     }
 
+    // The visible shots, the counts and the selected shot follow every change as a model given the same state
+    // afresh reads them.
+    void derivedViewsFollowEveryChange() {
+        using Step = std::function<void(SelvoModel&)>;
+        const struct {
+            const char* change;
+            Step apply;
+        } steps[] = {
+            {"ratings", [](SelvoModel& m) { m.setRatings({{"b", {0, Flag::pick, Label::none}}, {"zz", {3, Flag::reject, Label::none}}}); }},
+            {"filter", [](SelvoModel& m) { m.setFilter(Filter::unrated); }},
+            {"a star that hides the shot", [](SelvoModel& m) { m.setSelection("c"); m.setStars(2); }},
+            {"a label that hides nothing", [](SelvoModel& m) { m.setLabel(Label::red); }},
+            {"undo", [](SelvoModel& m) { m.undo(); }},
+            {"shots in another order", [](SelvoModel& m) { m.setShots(shotsNamed({"e", "c", "x", "a", "b"})); }},
+            {"a pick in all", [](SelvoModel& m) { m.setFilter(Filter::all); m.setSelection("x"); m.pick(); }},
+            {"AI picks", [](SelvoModel& m) { m.setFilter(Filter::ai); m.setAIPicks({{"x", "sharp"}, {"a", "smile"}}); }},
+            {"a bulk pick", [](SelvoModel& m) { m.pickAIPicks(); }},
+            {"minimum stars", [](SelvoModel& m) { m.setFilter(Filter::all); m.setMinimumStars(2); }},
+            {"a reject hidden by the stars", [](SelvoModel& m) { m.setMinimumStars(0); m.setSelection("e"); m.setStars(4); m.setMinimumStars(2); m.setSelection("e"); m.reject(); }},
+            {"fewer shots", [](SelvoModel& m) { m.setShots(shotsNamed({"e", "b"})); }},
+        };
+        Fixture fixture;
+        auto& model = fixture.model;
+        model.setAutoAdvance(true);
+        for (const auto& step : steps) {
+            step.apply(model);
+            SelvoModel fresh(fixture.fakes.services);
+            fresh.setShots(model.shots());
+            fresh.setRatings(model.ratings());
+            std::vector<SelvoModel::ShotReason> picks;
+            for (const auto& [id, reason] : model.aiPicks()) picks.push_back({id, reason});
+            fresh.setAIPicks(picks);
+            fresh.setFilter(model.filter());
+            fresh.setMinimumStars(model.minimumStars());
+            fresh.setSelection(model.selection());
+            QVERIFY2(idsOf(model.visibleShots()) == idsOf(fresh.visibleShots()), step.change);
+            QVERIFY2(model.visibleCount() == fresh.visibleCount(), step.change);
+            QVERIFY2(model.counts() == fresh.counts(), step.change);
+            QVERIFY2(model.selectedShot() == fresh.selectedShot(), step.change);
+        }
+        QCOMPARE(model.counts(), (SelvoModel::Counts{2, 1, 1, 1})); // b picked, e rejected with 4 stars; not zz
+    }
+
     void everyChangeThatCanHideOrShowShotsIsSignalled() {
         using Step = std::function<void(SelvoModel&)>;
         const Step nothing = [](SelvoModel&) {};
