@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,8 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// What the calling thread has read from storage devices so far.
 std::uint64_t bytesReadFromDevices() {
-    std::ifstream io("/proc/self/io");
+    std::ifstream io("/proc/thread-self/io");
     std::string key;
     std::uint64_t value = 0;
     while (io >> key >> value) {
@@ -38,10 +40,10 @@ std::uint64_t bytesReadFromDevices() {
     return 0;
 }
 
-// The drive's own read-back, counting what it read from the device.
+// The drive's own read-back, counting what it read from the device (on whichever thread it runs).
 class Counting final : public SelvoKit::DriveReader {
 public:
-    Counting(const std::filesystem::path& file, std::uint64_t& count)
+    Counting(const std::filesystem::path& file, std::atomic<std::uint64_t>& count)
         : drive(SelvoKit::uncachedReader(file)), count(count) {}
     std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) override {
         const auto before = bytesReadFromDevices();
@@ -52,7 +54,7 @@ public:
 
 private:
     std::unique_ptr<SelvoKit::DriveReader> drive;
-    std::uint64_t& count;
+    std::atomic<std::uint64_t>& count;
 };
 
 // Writes a file of varied bytes (no two chunks alike) and flushes it to the disk.
@@ -93,7 +95,7 @@ void compare(const std::string& name, const std::filesystem::path& work, int cou
     }
 
     dropFromCache(shots);
-    std::uint64_t readBackFromDevice = 0;
+    std::atomic<std::uint64_t> readBackFromDevice = 0;
     const auto start = Clock::now();
     const auto result = SelvoKit::Handoff::copy(shots, card, work / ("backup " + name), false, {},
                                                 [&](const std::filesystem::path& file) {
@@ -115,7 +117,7 @@ void compare(const std::string& name, const std::filesystem::path& work, int cou
                 "(target: at most 1.5); read back from the drive: %.2f GB\n",
                 name.c_str(), gigabytes, static_cast<long long>(result.files), ours, peer,
                 copied.exitCode == 0 && synced.exitCode == 0 ? "" : " (failed)", ours / peer,
-                static_cast<double>(readBackFromDevice) / 1e9);
+                static_cast<double>(readBackFromDevice.load()) / 1e9);
 }
 
 } // namespace

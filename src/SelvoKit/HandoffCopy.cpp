@@ -2,7 +2,6 @@
 
 #include "ByteKit/AtomicFile.h"
 #include "ByteKit/FileSource.h"
-#include "SelvoKit/FileError.h"
 #include "SelvoKit/HandoffFailure.h"
 #include "SelvoKit/HashedCopy.h"
 #include "SelvoKit/ShotCopy.h"
@@ -15,9 +14,9 @@
 namespace SelvoKit::Handoff {
 namespace {
 
-// How many copies, or bytes of them, wait at most to be flushed to the drive together.
-constexpr std::size_t filesFlushedTogether = 32;
-constexpr std::uint64_t bytesFlushedTogether = std::uint64_t{1} << 30;
+// How many copies, or bytes of them, are checked in the background at most before they take their names.
+constexpr std::size_t filesChecked = 32;
+constexpr std::uint64_t bytesChecked = std::uint64_t{1} << 30;
 
 // Each distinct file once (its bytes of path decide: "café" composed and decomposed are two files), with
 // the first shot that names it, each shot's files in code-point order and the shots in the order of their
@@ -61,7 +60,8 @@ struct FoldersToFlush {
     }
 };
 
-// Copies prepared but not yet in place: flushed to the drive together, then named shot by shot in order.
+// Shots whose copies are being flushed and read back in the background while the next ones are written; named
+// in order once their checks are done.
 class WaitingCopies {
 public:
     WaitingCopies(CopyResult& result, const std::function<void(double)>& progress, double divisor)
@@ -69,27 +69,14 @@ public:
 
     void add(std::unique_ptr<ShotCopy> shot) {
         for (const auto& source : shot->sources()) bytes += source.size;
-        files += shot->waiting().size();
+        files += shot->copies();
         shots.push_back(std::move(shot));
-        if (files >= filesFlushedTogether || bytes >= bytesFlushedTogether) land();
+        if (files >= filesChecked || bytes >= bytesChecked) land();
     }
 
     void land() {
-        std::vector<ByteKit::TemporaryFile*> copies;
-        std::vector<std::filesystem::path> places;
-        for (const auto& shot : shots) {
-            for (const auto& [copy, place] : shot->waiting()) {
-                copies.push_back(copy);
-                places.push_back(place);
-            }
-        }
-        const auto errors = ByteKit::finishTogether(copies);
         FoldersToFlush named;
-        std::size_t next = 0;
         for (const auto& shot : shots) {
-            for (std::size_t end = next + shot->waiting().size(); next < end; ++next) {
-                if (errors[next]) throw fileError(errors[next], "Couldn't write", places[next]);
-            }
             shot->land();
             named.folders.insert(shot->folders().begin(), shot->folders().end());
             count(*shot);

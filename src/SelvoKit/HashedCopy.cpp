@@ -1,7 +1,6 @@
 #include "SelvoKit/HashedCopy.h"
 
 #include "ByteKit/FileSource.h"
-#include "ByteKit/UncachedRead.h"
 #include "HashKit/XXH64.h"
 #include "SelvoKit/FileError.h"
 
@@ -41,6 +40,18 @@ void readPatched(const std::filesystem::path& file, std::span<const BytePatch> p
     }
 }
 
+// The digest of everything a reader gives back, from the start to the first short read.
+std::string digestThrough(DriveReader& reader) {
+    HashKit::XXH64 hasher(0);
+    std::vector<std::uint8_t> back(copyChunkSize);
+    for (std::uint64_t offset = 0;;) {
+        const std::size_t n = reader.read(offset, back);
+        hasher.update({back.data(), n});
+        if (n < back.size()) return hasher.finalize();
+        offset += n;
+    }
+}
+
 } // namespace
 
 std::string fileDigest(const std::filesystem::path& file, std::span<const BytePatch> patches) {
@@ -49,40 +60,24 @@ std::string fileDigest(const std::filesystem::path& file, std::span<const BytePa
     return hasher.finalize();
 }
 
-std::string deviceDigest(const std::filesystem::path& file) {
+std::string deviceDigest(const std::filesystem::path& file) { return digestThrough(*uncachedReader(file)); }
+
+std::string copyHashing(const std::filesystem::path& source, std::span<const BytePatch> patches,
+                        ByteKit::TemporaryFile& copy, const std::filesystem::path& place) {
     HashKit::XXH64 hasher(0);
-    ByteKit::readUncached(file, copyChunkSize, [&](std::span<const std::uint8_t> chunk) { hasher.update(chunk); });
+    readPatched(source, patches, [&](std::span<const std::uint8_t> chunk) {
+        hasher.update(chunk);
+        if (const auto error = copy.write(chunk)) throw fileError(error, "Couldn't write", place);
+    });
     return hasher.finalize();
 }
 
-bool copyChecked(const std::filesystem::path& source, std::span<const BytePatch> patches,
-                 ByteKit::TemporaryFile& copy, const std::filesystem::path& place, const ReadBack& readBack) {
-    // How far the read-back stays behind the writing: the drive is still taking the latest pieces meanwhile.
-    constexpr std::uint64_t lag = 2 * copyChunkSize;
-    const auto reader = readBack(copy.path());
-    HashKit::XXH64 written(0);
-    HashKit::XXH64 readBackDigest(0);
-    std::vector<std::uint8_t> back(copyChunkSize);
-    std::uint64_t checked = 0;
-    bool complete = true;
-    const auto readBackUpTo = [&](std::uint64_t end) {
-        while (complete && checked < end) {
-            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(back.size(), end - checked));
-            const std::size_t n = reader->read(checked, {back.data(), wanted});
-            readBackDigest.update({back.data(), n});
-            checked += n;
-            complete = n == wanted;
-        }
-    };
-    std::uint64_t length = 0;
-    readPatched(source, patches, [&](std::span<const std::uint8_t> chunk) {
-        written.update(chunk);
-        if (const auto error = copy.write(chunk)) throw fileError(error, "Couldn't write", place);
-        length += chunk.size();
-        if (length > lag) readBackUpTo(length - lag);
+std::future<bool> checkInBackground(ByteKit::TemporaryFile& copy, std::string written,
+                                    const std::filesystem::path& place, const ReadBack& readBack) {
+    return std::async(std::launch::async, [&copy, written = std::move(written), place, readBack] {
+        if (const auto error = copy.finish()) throw fileError(error, "Couldn't write", place);
+        return digestThrough(*readBack(copy.path())) == written;
     });
-    readBackUpTo(length);
-    return complete && readBackDigest.value() == written.value();
 }
 
 } // namespace SelvoKit

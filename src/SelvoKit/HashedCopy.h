@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <span>
 #include <string>
 
@@ -21,12 +22,17 @@ std::string fileDigest(const std::filesystem::path& file, std::span<const BytePa
 // The digest of the file as the storage device holds it, not as memory may still hold it.
 std::string deviceDigest(const std::filesystem::path& file);
 
-// Copies `source` into the open temporary file `copy`, with `patches` written over its bytes as they pass, and
-// reads the copy back through `readBack` while writing it: each piece is hashed as written and, a couple of
-// pieces later (once the drive holds it), read back and hashed again. Returns whether the whole copy read back
-// as written; `copy` stays open for whoever flushes it and gives it its name. Throws ByteKit::DeviceError for
-// the source and the read-back, and a std::system_error naming `place` (the file the user will see) for the copy.
-bool copyChecked(const std::filesystem::path& source, std::span<const BytePatch> patches,
-                 ByteKit::TemporaryFile& copy, const std::filesystem::path& place, const ReadBack& readBack);
+// Streams `source` into the open temporary file `copy`, with `patches` written over its bytes as they pass, and
+// returns the digest of the bytes written. Throws ByteKit::DeviceError for the source and a std::system_error
+// naming `place` (the file the user will see) for the copy.
+std::string copyHashing(const std::filesystem::path& source, std::span<const BytePatch> patches,
+                        ByteKit::TemporaryFile& copy, const std::filesystem::path& place);
+
+// Checks a written copy on a thread of its own, while the next one is written: flushes `copy` to the drive
+// (fsync) and closes it, reads it back through `readBack` and tells whether its digest is `written`. The
+// future throws what the flush (a std::system_error naming `place`) or the read-back raised; `copy` must stay
+// until it is done.
+std::future<bool> checkInBackground(ByteKit::TemporaryFile& copy, std::string written,
+                                    const std::filesystem::path& place, const ReadBack& readBack);
 
 } // namespace SelvoKit

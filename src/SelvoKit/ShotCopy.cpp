@@ -15,8 +15,8 @@
 namespace SelvoKit::Handoff {
 
 ShotCopy::ShotCopy(std::vector<CopySource> sources, const ReadBack& verify)
-    : files(std::move(sources)), readBack(verify), temporaries(files.size()), placed(files.size()),
-      written(files.size(), false) {}
+    : files(std::move(sources)), readBack(verify), temporaries(files.size()), checks(files.size()),
+      placed(files.size()), written(files.size(), false) {}
 
 void ShotCopy::prepare() {
     for (const auto& source : files) {
@@ -32,12 +32,9 @@ void ShotCopy::prepare() {
     }
 }
 
-std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> ShotCopy::waiting() const {
-    std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> copies;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (temporaries[i]) copies.emplace_back(temporaries[i].get(), files[i].mirror);
-    }
-    return copies;
+std::size_t ShotCopy::copies() const {
+    return static_cast<std::size_t>(
+        std::count_if(temporaries.begin(), temporaries.end(), [](const auto& copy) { return copy != nullptr; }));
 }
 
 void ShotCopy::land() {
@@ -49,21 +46,14 @@ void ShotCopy::land() {
             if (found[i] == AtMirror::same) placed[i] = files[i].mirror;
             else missing.push_back(i);
         }
+        confirm(missing);
         if (landAt(missing, 1, true)) return;
         // Another writer took one of the names meanwhile: the whole shot goes under a new number.
-        std::vector<std::size_t> more;
-        std::vector<ByteKit::TemporaryFile*> copies;
         for (const auto i : all) {
-            if (temporaries[i]) continue;
-            writeChecked(i);
-            more.push_back(i);
-            copies.push_back(temporaries[i].get());
-        }
-        const auto errors = ByteKit::finishTogether(copies);
-        for (std::size_t k = 0; k < errors.size(); ++k) {
-            if (errors[k]) throw fileError(errors[k], "Couldn't write", files[more[k]].mirror);
+            if (!temporaries[i]) writeChecked(i);
         }
     }
+    confirm(all);
     landAt(all, 2, false);
 }
 
@@ -83,9 +73,19 @@ void ShotCopy::writeChecked(std::size_t i) {
     const auto& source = files[i];
     auto temporary = std::make_unique<ByteKit::TemporaryFile>(source.mirror);
     if (const auto error = temporary->open()) throw fileError(error, "Couldn't write", source.mirror);
-    if (!copyChecked(source.file, source.patches, *temporary, source.mirror, readBack))
-        throw Failure::verifyFailed(source.file.filename().string());
+    auto digest = copyHashing(source.file, source.patches, *temporary, source.mirror);
     temporaries[i] = std::move(temporary);
+    checks[i] = checkInBackground(*temporaries[i], std::move(digest), source.mirror, readBack);
+}
+
+// Waits for the checks of the copies of `which` still under way; a copy that read back differently ends the copy.
+void ShotCopy::confirm(const std::vector<std::size_t>& which) {
+    for (const auto i : which) {
+        if (checks[i].valid() && !checks[i].get()) {
+            temporaries[i]->discard();
+            throw Failure::verifyFailed(files[i].file.filename().string());
+        }
+    }
 }
 
 // Renames the flushed copies of `which` to their places under one number: exactly `firstNumber` when

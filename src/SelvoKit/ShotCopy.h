@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <vector>
@@ -23,17 +24,17 @@ struct CopySource {
 
 // The files of one shot put in place together under one stem: at their mirror places when each is free or
 // already holds the same bytes, else all of them under the first number free for every one. Two steps, so
-// that the copies of many shots can be flushed to the drive together in between.
+// that the copies of the next shots are written while these are flushed and read back.
 class ShotCopy {
 public:
     ShotCopy(std::vector<CopySource> sources, const ReadBack& readBack);
 
-    // Looks at the places and writes the copies needed, each read back and checked while it is written; they
-    // wait, open, under hidden names. Throws as Handoff::copy does.
+    // Looks at the places and writes the copies needed under hidden names; each is then flushed and read back
+    // in the background. Throws as Handoff::copy does.
     void prepare();
-    // The copies waiting to be flushed, with the places they are for.
-    std::vector<std::pair<ByteKit::TemporaryFile*, std::filesystem::path>> waiting() const;
-    // Gives the flushed copies their names. Throws as Handoff::copy does.
+    // The copies written, being checked.
+    std::size_t copies() const;
+    // Waits for the checks and gives the copies their names. Throws as Handoff::copy does.
     void land();
 
     const std::vector<CopySource>& sources() const { return files; }
@@ -48,12 +49,14 @@ private:
 
     AtMirror atMirror(const CopySource& source) const;
     void writeChecked(std::size_t source);
+    void confirm(const std::vector<std::size_t>& which);
     bool landAt(const std::vector<std::size_t>& which, int firstNumber, bool onlyThatNumber);
 
     std::vector<CopySource> files;
     const ReadBack& readBack;
     std::vector<AtMirror> found;
     std::vector<std::unique_ptr<ByteKit::TemporaryFile>> temporaries;
+    std::vector<std::future<bool>> checks; // after the files they check, so that they end first
     std::vector<std::filesystem::path> placed;
     std::vector<bool> written;
     std::set<std::filesystem::path> named;

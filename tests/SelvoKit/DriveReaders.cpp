@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 namespace DriveReaders {
 namespace {
@@ -31,16 +32,17 @@ public:
 } // namespace
 
 SelvoKit::ReadBack noting(std::vector<std::string>& names) {
-    return [&names](const std::filesystem::path& file) {
+    auto guard = std::make_shared<std::mutex>();
+    return [&names, guard](const std::filesystem::path& file) {
+        const std::lock_guard lock(*guard);
         names.push_back(file.filename().string());
         return SelvoKit::uncachedReader(file);
     };
 }
 
-SelvoKit::ReadBack damagingFile(int n) {
-    auto opened = std::make_shared<int>(0);
-    return [opened, n](const std::filesystem::path& file) -> std::unique_ptr<SelvoKit::DriveReader> {
-        if (++*opened == n) return std::make_unique<Damaged>(file);
+SelvoKit::ReadBack damagingCopyOf(const std::string& name) {
+    return [name](const std::filesystem::path& file) -> std::unique_ptr<SelvoKit::DriveReader> {
+        if (file.filename().string().starts_with("." + name + ".")) return std::make_unique<Damaged>(file);
         return SelvoKit::uncachedReader(file);
     };
 }

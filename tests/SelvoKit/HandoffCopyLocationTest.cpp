@@ -94,7 +94,8 @@ TEST_F(HandoffCopyLocation, PhotosWithoutALocationTakeThePlainCopy) {
 TEST_F(HandoffCopyLocation, ACopyWithoutTheLocationThatReadsBackDifferentlyFails) {
     std::filesystem::create_directories(root);
     const Path jpeg = taggedJPEG(root / "IMG_0004.JPG", joined({otherTags(), exifLocation()}), 4);
-    EXPECT_THROW(Handoff::copy({Shot("IMG_0004", {jpeg})}, root, destination, true, {}, DriveReaders::damagingFile(1)),
+    EXPECT_THROW(Handoff::copy({Shot("IMG_0004", {jpeg})}, root, destination, true, {},
+                               DriveReaders::damagingCopyOf("IMG_0004.JPG")),
                  Handoff::Failure);
     EXPECT_TRUE(std::filesystem::is_empty(destination));
 }

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <set>
 
 namespace Handoff = SelvoKit::Handoff;
@@ -81,17 +82,27 @@ TEST(HandoffCopy, SourcesGoInCodePointOrderAndOnceEach) {
     Shoot shoot;
     const std::string composed = "caf\xC3\xA9.jpg";     // é as one code point
     const std::string decomposed = "cafe\xCC\x81.jpg";  // e and a combining accent: another file on Linux
-    const std::vector<Shot> shots{shoot.shot("a", {"a.jpg"}), shoot.shot("Z", {"Z.jpg"}),
-                                  shoot.shot("IMG_9", {"IMG_9.jpg"}), shoot.shot("IMG_10", {"IMG_10.jpg"}),
-                                  shoot.shot("c1", {composed}), shoot.shot("c2", {decomposed}),
-                                  shoot.shot("a", {"a.jpg"})};
-    std::vector<std::string> order;
-    const auto result = Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::noting(order));
+    // Each file of its own size, so that the progress tells which one finished.
+    const std::vector<std::string> names{"a.jpg", "Z.jpg", "IMG_9.jpg", "IMG_10.jpg", composed, decomposed};
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto id = std::filesystem::path(names[i]).stem().string();
+        shots.emplace_back(id, std::vector<std::filesystem::path>{shoot.write(names[i], std::string(i + 1, 'x'))});
+    }
+    shots.push_back(shots.front());
+    std::vector<double> reports;
+    const auto result = Handoff::copy(shots, shoot.root, shoot.destination, false,
+                                      [&](double fraction) { reports.push_back(fraction); });
     EXPECT_EQ(result.files, 6);
-    ASSERT_EQ(order.size(), 6u);
-    const std::vector<std::string> expected{".IMG_10.jpg", ".IMG_9.jpg", ".Z.jpg", ".a.jpg", "." + decomposed,
-                                            "." + composed};
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_TRUE(order[i].starts_with(expected[i])) << order[i];
+    ASSERT_EQ(reports.size(), 6u);
+    std::vector<std::string> order;
+    double before = 0;
+    for (const double fraction : reports) {
+        const auto size = static_cast<std::size_t>(std::lround((fraction - before) * 21));
+        order.push_back(names.at(size - 1));
+        before = fraction;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"IMG_10.jpg", "IMG_9.jpg", "Z.jpg", "a.jpg", decomposed, composed}));
     EXPECT_TRUE(std::filesystem::exists(shoot.destination / composed));
     EXPECT_TRUE(std::filesystem::exists(shoot.destination / decomposed));
 }
@@ -154,8 +165,7 @@ TEST(HandoffCopy, ACopyThatReadsBackDifferentlyIsRemovedAndNamed) {
     Shoot shoot;
     const std::vector<Shot> shots{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3", "B.JPG"})};
     try {
-        // B.JPG, the third copy, comes back damaged.
-        Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::damagingFile(3));
+        Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::damagingCopyOf("B.JPG"));
         ADD_FAILURE() << "no error";
     } catch (const Handoff::Failure& failure) {
         EXPECT_EQ(failure, Handoff::Failure::verifyFailed("B.JPG"));

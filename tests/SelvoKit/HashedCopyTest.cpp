@@ -68,12 +68,13 @@ TEST(HashedCopy, CopyWritesThePatchedBytesAndChecksThemOnTheDrive) {
     std::vector<std::string> opened;
     ByteKit::TemporaryFile copy(dir / "copy.JPG");
     ASSERT_FALSE(copy.open());
-    EXPECT_TRUE(SelvoKit::copyChecked(source, patches, copy, dir / "copy.JPG", DriveReaders::noting(opened)));
-    ASSERT_FALSE(copy.finish());
+    auto digest = SelvoKit::copyHashing(source, patches, copy, dir / "copy.JPG");
+    EXPECT_EQ(digest, SelvoKit::fileDigest(source, patches));
+    EXPECT_NE(digest, SelvoKit::fileDigest(source));
+    EXPECT_TRUE(SelvoKit::checkInBackground(copy, digest, dir / "copy.JPG", DriveReaders::noting(opened)).get());
     EXPECT_EQ(TestSupport::fileText(copy.path()), expected);
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(SelvoKit::fileDigest(copy.path()), SelvoKit::fileDigest(source, patches));
-    EXPECT_NE(SelvoKit::fileDigest(copy.path()), SelvoKit::fileDigest(source));
+    EXPECT_TRUE(copy.finish()) << "the check flushed and closed it";
 }
 
 TEST(HashedCopy, ACopyThatReadsBackDifferentlyOrShortIsNotChecked) {
@@ -81,7 +82,10 @@ TEST(HashedCopy, ACopyThatReadsBackDifferentlyOrShortIsNotChecked) {
     const auto source = dir.write("IMG_1.CR3", randomBytes(SelvoKit::copyChunkSize + 5, 9));
     ByteKit::TemporaryFile damaged(dir / "damaged.CR3");
     ASSERT_FALSE(damaged.open());
-    EXPECT_FALSE(SelvoKit::copyChecked(source, {}, damaged, dir / "damaged.CR3", DriveReaders::damagingFile(1)));
+    const auto written = SelvoKit::copyHashing(source, {}, damaged, dir / "damaged.CR3");
+    EXPECT_FALSE(
+        SelvoKit::checkInBackground(damaged, written, dir / "damaged.CR3", DriveReaders::damagingCopyOf("damaged.CR3"))
+            .get());
 
     // A drive that gives back nothing past its first piece.
     class Short final : public SelvoKit::DriveReader {
@@ -94,8 +98,13 @@ TEST(HashedCopy, ACopyThatReadsBackDifferentlyOrShortIsNotChecked) {
     };
     ByteKit::TemporaryFile cut(dir / "cut.CR3");
     ASSERT_FALSE(cut.open());
-    EXPECT_FALSE(SelvoKit::copyChecked(source, {}, cut, dir / "cut.CR3",
-                                       [](const auto& file) { return std::make_unique<Short>(file); }));
+    const auto whole = SelvoKit::copyHashing(source, {}, cut, dir / "cut.CR3");
+    EXPECT_FALSE(SelvoKit::checkInBackground(cut, whole, dir / "cut.CR3", [](const auto& file) {
+                     return std::make_unique<Short>(file);
+                 }).get());
+
+    auto gone = SelvoKit::checkInBackground(cut, whole, dir / "cut.CR3", DriveReaders::failing());
+    EXPECT_THROW(gone.get(), std::system_error) << "already closed: the flush fails";
 }
 
 TEST(HashedCopy, DeviceDigestReadsTheDrive) {
