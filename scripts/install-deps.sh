@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev fonts-material-design-icons-iconfont
   # images and metadata
   libturbojpeg0-dev libjpeg-turbo-progs libheif-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev
+  # libjpeg's own interface: the JPEG repair's decode check reads each warning the decoder gives
+  libjpeg62-turbo-dev
   # deflate for the hand-built PNG and TIFF fixtures
   zlib1g-dev
   # faces: dlib's detector and shape model; the frontal-face cascade that confirms faces dlib scores low (data

@@ -1,25 +1,30 @@
 #include "MediaKit/JPEGRepair.h"
 
 #include "MediaKit/BigEndian.h"
-#include "MediaKit/JPEGDecodeCheck.h"
+#include "MediaKit/JPEGDamageCheck.h"
+#include "MediaKit/JPEGMarkers.h"
+#include "MediaKit/JPEGPictures.h"
+#include "MediaKit/JPEGSegmentCheck.h"
 #include "MediaKit/MediaError.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace MediaKit {
 namespace {
 
+using namespace JPEGMarkers;
 using Data = JPEGRepair::Data;
 using Segment = JPEGRepair::Segment;
-
-constexpr std::uint8_t dht = 0xC4, dqt = 0xDB, dri = 0xDD;
 
 MediaError notAJPEG() { return MediaError::unsupported("This doesn't look like a JPEG photo."); }
 
 MediaError needsReference() {
     return MediaError::unsupported("This photo's header is damaged. Add a good photo taken on the same camera with "
                                    "the same settings, and Mendra will rebuild it.");
+}
+
+MediaError scansLost() {
+    return MediaError::unsupported("This photo's picture data is damaged from its start, so Mendra can't rebuild it.");
 }
 
 bool includesAll(const std::set<int>& have, const std::set<int>& needed) {
@@ -35,19 +40,50 @@ std::vector<Segment> withMarkers(const std::vector<Segment>& segments, const std
 }
 
 bool hasRestartMarkers(Data data, std::size_t from) {
-    for (std::size_t at = from; at + 1 < data.size(); ++at) {
-        const void* found = std::memchr(data.data() + at, 0xFF, data.size() - 1 - at);
-        if (!found) return false;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data.data());
-        if (data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7) return true;
+    for (auto at = nextMarkerByte(data, from); at; at = nextMarkerByte(data, *at + 1)) {
+        if (isRestart(data[*at + 1])) return true;
     }
     return false;
 }
 
-// A mended photo counts only when its header reads as complete again and the picture decodes.
-bool holdsUp(Data repaired) {
+// A picture's first scan holds the first coefficients of its components: a baseline scan, or a progressive
+// picture's first DC scan. Any other scan needs scans before it.
+bool startsPicture(const Segment& sos) {
+    const std::size_t components = sos.bytes[4];
+    const std::uint8_t spectralStart = sos.bytes[5 + 2 * components];
+    const std::uint8_t approximationHigh = sos.bytes[7 + 2 * components] >> 4;
+    return spectralStart == 0 && approximationHigh == 0;
+}
+
+// A mended photo counts only when its header reads as complete again and the picture decodes without damage;
+// it may stop short only when its end had to be closed.
+bool holdsUp(Data repaired, bool cutOff) {
     const auto header = JPEGRepair::parseHeader(repaired);
-    return header && header->isComplete() && jpegDecodes(repaired);
+    if (!header || !header->isComplete()) return false;
+    const JPEGDamage damage = jpegDamage(repaired);
+    return damage == JPEGDamage::none || (cutOff && damage == JPEGDamage::cutOff);
+}
+
+bool runsPastEnd(Data data, std::size_t segment) {
+    return segment + 4 > data.size() || segment + 2 + be16(data, segment + 2) > data.size();
+}
+
+// A cut-off picture whose scans begin at `scanStart`, closed after its last byte, or before the segment between
+// two of its scans that the cut went through.
+ByteKit::Bytes closedPicture(Data data, std::size_t scanStart) {
+    std::size_t kept = data.size();
+    while (kept > 0 && data[kept - 1] == 0) --kept;
+    const Data picture = data.first(kept);
+    std::size_t position = scanStart;
+    while (true) {
+        const auto walk = JPEGPictures::walkAfterScan(picture, position + JPEGRepair::entropyLength(picture, position));
+        const std::size_t at = walk.nextScan.value_or(walk.end);
+        if (walk.closed || at + 1 >= picture.size() || !mayStandBetweenScans(picture[at + 1])) break;
+        if (runsPastEnd(picture, at)) return JPEGRepair::closeEnd(picture.first(at));
+        if (!walk.nextScan) break;
+        position = at + 2 + be16(picture, at + 2);
+    }
+    return JPEGRepair::closeEnd(picture);
 }
 
 void append(ByteKit::Bytes& out, Data bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
@@ -68,11 +104,14 @@ std::vector<Segment> JPEGRepair::salvageSegments(Data data, std::size_t limit) {
     limit = std::min(limit, data.size());
     std::size_t start = 0;
     for (std::size_t at = limit; at >= 2; --at) {
-        if (data[at - 2] == 0xFF && data[at - 1] == 0xD9) {
+        if (data[at - 2] == 0xFF && data[at - 1] == eoi) {
             start = at;
             break;
         }
     }
+    // The segments of another picture (a thumbnail whose end of image is lost) come before its picture data.
+    if (const auto scans = JPEGPictures::scanHeaders(data.first(limit)); !scans.empty())
+        start = std::max(start, scans.back().scanStart + scans.back().dataLength);
 
     std::vector<Segment> found;
     std::size_t position = start;
@@ -82,11 +121,15 @@ std::vector<Segment> JPEGRepair::salvageSegments(Data data, std::size_t limit) {
             (Header::frameMarkers().contains(marker) || marker == dqt || marker == dht || marker == dri)) {
             const std::size_t length = be16(data, position + 2);
             const std::size_t end = position + 2 + length;
-            if (length >= 3 && end <= limit && (end == limit || data[end] == 0xFF)) {
+            if (length >= 3 && end <= limit) {
                 const auto first = data.begin() + static_cast<std::ptrdiff_t>(position);
-                found.push_back({marker, position, ByteKit::Bytes(first, data.begin() + static_cast<std::ptrdiff_t>(end))});
-                position = end;
-                continue;
+                const auto last = data.begin() + static_cast<std::ptrdiff_t>(end);
+                Segment segment{marker, position, ByteKit::Bytes(first, last)};
+                if (end == limit || data[end] == 0xFF || parsesWhole(segment)) {
+                    found.push_back(std::move(segment));
+                    position = end;
+                    continue;
+                }
             }
         }
         ++position;
@@ -94,15 +137,22 @@ std::vector<Segment> JPEGRepair::salvageSegments(Data data, std::size_t limit) {
     return found;
 }
 
-std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::repair(Data data, std::optional<Data> reference) const {
-    if (const auto header = parseHeader(data); header && header->isComplete()) {
-        const Dimensions size = header->dimensions().value_or(Dimensions{});
-        if (isClosed(data, header->scanStart))
-            return {ByteKit::Bytes(data.begin(), data.end()), Result{Result::Fix::none, size.width, size.height, {}, false}};
-        ByteKit::Bytes closed = closeEnd(data);
-        if (!holdsUp(closed)) throw notAJPEG();
-        return {std::move(closed), Result{Result::Fix::closedEnd, size.width, size.height, {}, true}};
+std::optional<std::pair<ByteKit::Bytes, JPEGRepair::Result>> JPEGRepair::withOwnHeader(Data data) {
+    const auto header = parseHeader(data);
+    if (!header || !header->isComplete()) return std::nullopt;
+    const Dimensions size = header->dimensions().value_or(Dimensions{});
+    if (isClosed(data, header->scanStart)) {
+        if (!holdsUp(data, true)) return std::nullopt;
+        return std::pair{ByteKit::Bytes(data.begin(), data.end()),
+                         Result{Result::Fix::none, size.width, size.height, {}, false}};
     }
+    ByteKit::Bytes closed = closedPicture(data, header->scanStart);
+    if (!holdsUp(closed, true)) return std::nullopt;
+    return std::pair{std::move(closed), Result{Result::Fix::closedEnd, size.width, size.height, {}, true}};
+}
+
+std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::repair(Data data, std::optional<Data> reference) const {
+    if (auto kept = withOwnHeader(data)) return std::move(*kept);
     return rebuildHeader(data, reference);
 }
 
@@ -110,6 +160,7 @@ std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::rebuildHeader(Data dat
                                                                        std::optional<Data> reference) const {
     const auto scan = findMainScan(data);
     if (!scan) throw notAJPEG();
+    if (!startsPicture(scan->sos)) throw scansLost();
     const auto model = reference ? parseHeader(*reference) : std::nullopt;
     if (!model || !model->isComplete()) throw needsReference();
 
@@ -147,7 +198,7 @@ std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::rebuildHeader(Data dat
         if (!restart.empty()) result.borrowed.push_back("restart interval");
     }
 
-    ByteKit::Bytes rebuilt{0xFF, 0xD8};
+    ByteKit::Bytes rebuilt{0xFF, soi};
     for (const auto* group : {&quantization, &frames, &huffman, &restart}) {
         for (const auto& segment : *group) append(rebuilt, segment.bytes);
     }
@@ -156,7 +207,7 @@ std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::rebuildHeader(Data dat
     if (isClosed(picture, 0)) {
         append(rebuilt, picture);
     } else {
-        append(rebuilt, closeEnd(picture));
+        append(rebuilt, closedPicture(picture, 0));
         result.incomplete = true;
     }
 
@@ -164,7 +215,7 @@ std::pair<ByteKit::Bytes, JPEGRepair::Result> JPEGRepair::rebuildHeader(Data dat
         result.width = be16(frame.bytes, 7);
         result.height = be16(frame.bytes, 5);
     }
-    if (!holdsUp(rebuilt)) throw needsReference();
+    if (!holdsUp(rebuilt, result.incomplete)) throw needsReference();
     return {std::move(rebuilt), result};
 }
 

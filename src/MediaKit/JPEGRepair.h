@@ -84,7 +84,8 @@ public:
     // The bytes from `start` up to the first marker that ends entropy-coded data (or the end of the data).
     static std::size_t entropyLength(Data data, std::size_t start);
 
-    // The start of scan with the most picture data after it (at least 64 bytes), found without a header.
+    // The first scan of the picture with the most picture data over all its scans (at least 64 bytes), found
+    // without a header. Pictures embedded in the application segments at the start of the file do not count.
     static std::optional<MainScan> findMainScan(Data data);
 
     static std::set<int> tableIDs(const std::vector<Segment>& segments, TableKind kind);
@@ -93,20 +94,26 @@ public:
     // progressive frames DC tables only for first DC scans and AC tables only for AC scans.
     static std::set<int> neededHuffmanIDs(const Segment& sos, std::uint8_t frameMarker);
 
+    // Healthy or truncated only when the photo's own header is complete and its picture, closed where it is
+    // cut off, decodes without damage.
     Diagnosis diagnose(Data data) const;
 
-    // Closes a cut-off photo or rebuilds a damaged header from `reference`. Every mended result is parsed
-    // again and test-decoded before it is returned. Throws MediaError::unsupported.
+    // Closes a cut-off photo or rebuilds a damaged header from `reference`. Every result is parsed again and
+    // must decode without damage (only a cut-off picture may stop short). Throws MediaError::unsupported.
     std::pair<ByteKit::Bytes, Result> repair(Data data, std::optional<Data> reference) const;
 
     // Drops trailing zeros (and a dangling 0xFF) and appends an end-of-image marker.
     static ByteKit::Bytes closeEnd(Data data);
 
     // Header segments (frame, tables, restart interval) that survive before `limit`, after the last end of
-    // image in front of it.
+    // image and after the picture data of any scan in front of it: each reads whole, or ends where the next
+    // marker or `limit` begins.
     static std::vector<Segment> salvageSegments(Data data, std::size_t limit);
 
 private:
+    // The photo mended with its own complete header: unchanged when it is closed, closed when it is cut off.
+    // Nothing when the header is incomplete or the picture then does not decode without damage.
+    static std::optional<std::pair<ByteKit::Bytes, Result>> withOwnHeader(Data data);
     std::pair<ByteKit::Bytes, Result> rebuildHeader(Data data, std::optional<Data> reference) const;
 };
 

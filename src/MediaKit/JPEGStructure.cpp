@@ -1,33 +1,16 @@
 #include "MediaKit/BigEndian.h"
+#include "MediaKit/JPEGMarkers.h"
+#include "MediaKit/JPEGPictures.h"
 #include "MediaKit/JPEGRepair.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace MediaKit {
 namespace {
 
+using namespace JPEGMarkers;
 using Data = JPEGRepair::Data;
 using Segment = JPEGRepair::Segment;
-
-constexpr std::uint8_t dht = 0xC4, sos = 0xDA, dqt = 0xDB;
-
-bool isRestart(std::uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
-
-// The first 0xFF at or after `from` that has a byte after it.
-std::optional<std::size_t> nextMarkerByte(Data data, std::size_t from) {
-    if (data.size() < 2 || from >= data.size() - 1) return std::nullopt;
-    const void* found = std::memchr(data.data() + from, 0xFF, data.size() - 1 - from);
-    if (!found) return std::nullopt;
-    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data.data());
-}
-
-// Segments that may stand between the scans of one picture: tables, arithmetic conditioning, scan headers,
-// number of lines, restart interval, application data and comments.
-bool mayStandBetweenScans(std::uint8_t marker) {
-    return marker == dht || marker == 0xCC || marker == sos || marker == dqt || marker == 0xDC || marker == 0xDD ||
-           marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF);
-}
 
 bool isProgressive(std::uint8_t frameMarker) {
     return frameMarker == 0xC2 || frameMarker == 0xC6 || frameMarker == 0xCA || frameMarker == 0xCE;
@@ -77,7 +60,7 @@ bool JPEGRepair::Header::isComplete() const {
 }
 
 std::optional<JPEGRepair::Header> JPEGRepair::parseHeader(Data data) {
-    if (data.size() < 5 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    if (data.size() < 5 || data[0] != 0xFF || data[1] != soi) return std::nullopt;
     Header header;
     std::size_t position = 2;
     while (true) {
@@ -96,7 +79,7 @@ std::optional<JPEGRepair::Header> JPEGRepair::parseHeader(Data data) {
             header.scanStart = position + 2 + length;
             return header;
         }
-        if (marker < 0xC0 || marker == 0xD8 || marker == 0xD9) return std::nullopt;
+        if (marker < 0xC0 || marker == soi || marker == eoi) return std::nullopt;
         header.segments.push_back(std::move(segment));
         position += 2 + length;
     }
@@ -105,29 +88,18 @@ std::optional<JPEGRepair::Header> JPEGRepair::parseHeader(Data data) {
 bool JPEGRepair::hasEnd(Data data) {
     std::size_t kept = data.size();
     while (kept > 0 && data[kept - 1] == 0) --kept;
-    return kept >= 2 && data[kept - 1] == 0xD9 && data[kept - 2] == 0xFF;
+    return kept >= 2 && data[kept - 1] == eoi && data[kept - 2] == 0xFF;
 }
 
 std::optional<std::size_t> JPEGRepair::endOfImage(Data data, std::size_t scanStart) {
-    std::size_t position = scanStart;
-    while (const auto found = nextMarkerByte(data, position)) {
-        const std::size_t at = *found;
-        const std::uint8_t marker = data[at + 1];
-        if (marker == 0x00 || isRestart(marker)) {
-            position = at + 2;
-        } else if (marker == 0xFF) {
-            position = at + 1;
-        } else if (marker == 0xD9) {
-            return at + 2;
-        } else if (mayStandBetweenScans(marker) && at + 4 <= data.size()) {
-            const std::size_t length = be16(data, at + 2);
-            if (length < 2) return std::nullopt;
-            position = at + 2 + length;
-        } else {
-            return std::nullopt;
-        }
+    while (true) {
+        const auto walk = JPEGPictures::walkAfterScan(data, scanStart + entropyLength(data, scanStart));
+        if (walk.closed) return walk.end;
+        if (!walk.nextScan || *walk.nextScan + 4 > data.size()) return std::nullopt;
+        const std::size_t length = be16(data, *walk.nextScan + 2);
+        if (length < 2) return std::nullopt;
+        scanStart = *walk.nextScan + 2 + length;
     }
-    return std::nullopt;
 }
 
 bool JPEGRepair::isClosed(Data data, std::size_t scanStart) {
@@ -151,32 +123,14 @@ std::size_t JPEGRepair::entropyLength(Data data, std::size_t start) {
 }
 
 std::optional<JPEGRepair::MainScan> JPEGRepair::findMainScan(Data data) {
-    std::optional<MainScan> best;
-    std::size_t bestLength = 0;
-    std::size_t position = 0;
-    while (position + 4 < data.size()) {
-        const void* found = std::memchr(data.data() + position, 0xFF, data.size() - 4 - position);
-        if (!found) break;
-        position = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data.data());
-        const std::size_t components = data[position + 4];
-        const std::size_t length = be16(data, position + 2);
-        const std::size_t scanStart = position + 2 + length;
-        if (data[position + 1] != sos || components < 1 || components > 4 || length != 6 + 2 * components ||
-            scanStart > data.size()) {
-            ++position;
-            continue;
-        }
-        const std::size_t entropy = entropyLength(data, scanStart);
-        if (entropy > bestLength) {
-            const auto start = data.begin() + static_cast<std::ptrdiff_t>(position);
-            best = MainScan{Segment{sos, position, ByteKit::Bytes(start, start + static_cast<std::ptrdiff_t>(2 + length))},
-                            scanStart};
-            bestLength = entropy;
-        }
-        position = scanStart;
+    std::optional<JPEGPictures::Picture> best;
+    for (const auto& picture : JPEGPictures::pictures(data)) {
+        if (picture.dataLength > (best ? best->dataLength : 0)) best = picture;
     }
-    if (!best || bestLength < 64) return std::nullopt;
-    return best;
+    if (!best || best->dataLength < 64) return std::nullopt;
+    const auto start = data.begin() + static_cast<std::ptrdiff_t>(best->first.offset);
+    const auto end = data.begin() + static_cast<std::ptrdiff_t>(best->first.scanStart);
+    return MainScan{Segment{sos, best->first.offset, ByteKit::Bytes(start, end)}, best->first.scanStart};
 }
 
 std::set<int> JPEGRepair::tableIDs(const std::vector<Segment>& segments, TableKind kind) {
@@ -232,8 +186,8 @@ std::set<int> JPEGRepair::neededHuffmanIDs(const Segment& scan, std::uint8_t fra
 }
 
 JPEGRepair::Diagnosis JPEGRepair::diagnose(Data data) const {
-    if (const auto header = parseHeader(data); header && header->isComplete())
-        return isClosed(data, header->scanStart) ? Diagnosis::healthy : Diagnosis::truncated;
+    if (const auto kept = withOwnHeader(data))
+        return kept->second.fix == Result::Fix::none ? Diagnosis::healthy : Diagnosis::truncated;
     return findMainScan(data) ? Diagnosis::damagedHeader : Diagnosis::notJPEG;
 }
 

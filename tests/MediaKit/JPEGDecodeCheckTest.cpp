@@ -14,11 +14,6 @@ TEST(JPEGDecodeCheck, AcceptsDamagedDataButNotBrokenStructure) {
     Bytes cut = JPEGRepair::closeEnd(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(scanStart + 30)));
     Bytes scrambled = whole;
     for (std::size_t at = scanStart + 5; at < scanStart + 40; ++at) scrambled[at] = static_cast<std::uint8_t>(at * 37);
-    // The tables defined between the scans are lost.
-    Bytes lostTables = whole;
-    for (std::size_t at = JPEGSamples::find(whole, 0xC4, scanStart); at + 1 < whole.size(); ++at) {
-        if (lostTables[at] == 0xFF && lostTables[at + 1] == 0xC4) lostTables[at + 1] = 0xEE;
-    }
 
     struct Case {
         const char* name;
@@ -29,7 +24,7 @@ TEST(JPEGDecodeCheck, AcceptsDamagedDataButNotBrokenStructure) {
         {"whole", whole, true},
         {"cut off and closed", cut, true},
         {"scrambled picture data", scrambled, true},
-        {"tables of later scans lost", lostTables, false},
+        {"tables of later scans lost", JPEGSamples::withTablesBetweenScansLost(whole), false},
         {"header only", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(scanStart)), true},
         {"not a JPEG", Bytes(100, 0x42), false},
         {"empty", {}, false},

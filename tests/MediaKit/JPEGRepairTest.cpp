@@ -7,12 +7,24 @@
 using namespace MediaKit;
 using ByteKit::Bytes;
 using Fix = JPEGRepair::Result::Fix;
+using JPEGSamples::prefix;
+
+namespace MediaKit {
+
+void PrintTo(const JPEGRepair::Result& result, std::ostream* out) {
+    *out << "fix " << int(result.fix) << ", " << result.width << " x " << result.height << ", borrowed {";
+    for (const auto& item : result.borrowed) *out << " \"" << item << "\"";
+    *out << " }" << (result.incomplete ? ", incomplete" : "");
+}
+
+} // namespace MediaKit
 
 namespace {
 
 const std::string notJPEGText = "This doesn't look like a JPEG photo.";
 const std::string needsReferenceText = "This photo's header is damaged. Add a good photo taken on the same camera with "
                                        "the same settings, and Mendra will rebuild it.";
+const std::string scansLostText = "This photo's picture data is damaged from its start, so Mendra can't rebuild it.";
 
 std::string repairFailure(const Bytes& data, const std::optional<Bytes>& reference) {
     try {
@@ -34,12 +46,33 @@ Bytes zeroed(Bytes data, std::size_t from, std::size_t to) {
     return data;
 }
 
-Bytes prefix(const Bytes& data, std::size_t n) { return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n)); }
+// Overwrites [from, to) with bytes that are no marker's, as a stray write leaves them.
+Bytes overwritten(Bytes data, std::size_t from, std::size_t to) {
+    std::uint32_t noise = 12345;
+    for (std::size_t at = from; at < to; ++at) {
+        noise = noise * 1103515245 + 12345;
+        data[at] = static_cast<std::uint8_t>(std::min<std::uint32_t>(noise >> 16 & 0xFF, 0xFE));
+    }
+    return data;
+}
+
 
 Bytes joined(Bytes first, const Bytes& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
+
+Bytes suffix(const Bytes& data, std::size_t from) {
+    return Bytes(data.begin() + static_cast<std::ptrdiff_t>(from), data.end());
+}
+
+// The offset just past a photo's own segment with the given marker (not its thumbnail's).
+std::size_t endOfOwn(const Bytes& photo, std::uint8_t marker) {
+    const auto all = JPEGRepair::parseHeader(photo)->all({marker});
+    return all.back().offset + all.back().bytes.size();
+}
+
+std::size_t ownScan(const Bytes& photo) { return JPEGRepair::parseHeader(photo)->sos.offset; }
 
 } // namespace
 
@@ -80,6 +113,38 @@ TEST(JPEGRepair, CutOffPhotosGetTheirEndClosed) {
     while (whole[ffAt] != 0xFF || whole[ffAt + 1] != 0x00) ++ffAt;
     const auto [afterFF, _] = repaired(prefix(whole, ffAt + 1), std::nullopt);
     EXPECT_EQ(afterFF, joined(prefix(whole, ffAt), {0xFF, 0xD9}));
+}
+
+TEST(JPEGRepair, CutsThatDecodersNoticeAreClosedWhereThePictureStops) {
+    const Bytes progressive = JPEGSamples::cameraPhoto({"-progressive"}, 320, 240);
+    const Bytes restarts = JPEGSamples::cameraPhoto({"-restart", "1"}, 320, 240);
+    const Bytes arithmetic = JPEGSamples::cameraPhoto({"-arithmetic"}, 320, 240);
+    const std::size_t firstScan = ownScan(progressive);
+    const std::size_t laterTables = JPEGSamples::find(progressive, 0xC4, firstScan);
+    const std::size_t laterScan = JPEGSamples::find(progressive, 0xDA, laterTables);
+    const std::size_t restart = JPEGSamples::find(restarts, 0xD3, ownScan(restarts));
+
+    struct Case {
+        const char* name;
+        Bytes cut;
+        Bytes closed; // what the repair returns
+    };
+    const Case cases[] = {
+        {"inside the tables between two scans", prefix(progressive, laterTables + 10),
+         JPEGRepair::closeEnd(prefix(progressive, laterTables))},
+        {"inside the header of a later scan", prefix(progressive, laterScan + 6),
+         JPEGRepair::closeEnd(prefix(progressive, laterScan))},
+        {"right before a restart marker", prefix(restarts, restart), JPEGRepair::closeEnd(prefix(restarts, restart))},
+        {"in arithmetic-coded data", prefix(arithmetic, arithmetic.size() / 2),
+         JPEGRepair::closeEnd(prefix(arithmetic, arithmetic.size() / 2))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JPEGRepair().diagnose(c.cut), JPEGRepair::Diagnosis::truncated) << c.name;
+        const auto [closed, result] = repaired(c.cut, std::nullopt);
+        EXPECT_EQ(result.fix, Fix::closedEnd) << c.name;
+        EXPECT_EQ(closed, c.closed) << c.name;
+        EXPECT_FALSE(JPEGSamples::decodedByDjpeg(closed).empty()) << c.name;
+    }
 }
 
 TEST(JPEGRepair, CloseEnd) {
@@ -210,3 +275,97 @@ TEST(JPEGRepair, RefusesWhatItCannotMend) {
     const Bytes grey = JPEGSamples::encoded({"-grayscale"}, 96, 64);
     EXPECT_EQ(repairFailure(zeroed(colour, 0, JPEGSamples::find(colour, 0xDA)), grey), needsReferenceText);
 }
+
+TEST(JPEGRepair, ProgressiveRebuildsKeepEveryScanInOrder) {
+    const std::vector<std::string> settings{"-progressive"};
+    const Bytes original = JPEGSamples::cameraPhoto(settings, 320, 240);
+    const Bytes reference = JPEGSamples::cameraPhoto(settings, 320, 240, 2);
+    // Progressive pictures carry Huffman tables made for their own data, so those must survive.
+    const Bytes damaged = zeroed(original, 0, JPEGRepair::parseHeader(original)->all({0xC4}).front().offset);
+
+    const auto [rebuilt, result] = repaired(damaged, reference);
+    EXPECT_EQ(result, (JPEGRepair::Result{Fix::rebuiltHeader, 320, 240,
+                                          {"image size and layout", "quantization tables"}, false}));
+    EXPECT_EQ(JPEGSamples::decodedByDjpeg(rebuilt), JPEGSamples::decodedByDjpeg(original));
+
+    // Cut off in a later scan: what survives decodes as the original cut at the same place.
+    const std::size_t cutAt = original.size() * 3 / 4;
+    const auto [closed, cutResult] = repaired(prefix(damaged, cutAt), reference);
+    EXPECT_TRUE(cutResult.incomplete);
+    EXPECT_EQ(JPEGSamples::decodedByDjpeg(closed),
+              JPEGSamples::decodedByDjpeg(JPEGRepair::closeEnd(prefix(original, cutAt))));
+
+    // Without its first scan the progression cannot be rebuilt.
+    EXPECT_EQ(repairFailure(zeroed(original, 0, ownScan(original) + 20), reference), scansLostText);
+}
+
+TEST(JPEGRepair, IntactFramesAndTablesAreKeptWhateverFollowsThem) {
+    const Bytes portrait = JPEGSamples::cameraPhoto({}, 240, 320);
+    const Bytes landscape = JPEGSamples::cameraPhoto({}, 320, 240, 1);
+    const Bytes otherQuality = JPEGSamples::cameraPhoto({"-quality", "90"}, 320, 240, 2);
+
+    struct Case {
+        const char* name;
+        const Bytes& original;
+        Bytes damaged;
+        const Bytes& reference;
+        std::vector<std::string> borrowed;
+    };
+    const Case cases[] = {
+        {"portrait with zeros after its frame", portrait, zeroed(portrait, endOfOwn(portrait, 0xC0), ownScan(portrait)),
+         landscape, {"Huffman tables"}},
+        {"portrait overwritten after its frame", portrait,
+         overwritten(portrait, endOfOwn(portrait, 0xC0), ownScan(portrait)), landscape, {"Huffman tables"}},
+        {"zeros after its quantization tables", landscape,
+         zeroed(landscape, endOfOwn(landscape, 0xDB), ownScan(landscape)), otherQuality,
+         {"image size and layout", "Huffman tables"}},
+    };
+    for (const auto& c : cases) {
+        const auto [rebuilt, result] = repaired(c.damaged, c.reference);
+        const auto size = JPEGRepair::parseHeader(c.original)->dimensions();
+        EXPECT_EQ(result, (JPEGRepair::Result{Fix::rebuiltHeader, size->width, size->height, c.borrowed, false}))
+            << c.name;
+        EXPECT_EQ(JPEGSamples::decodedByDjpeg(rebuilt), JPEGSamples::decodedByDjpeg(c.original)) << c.name;
+    }
+}
+
+TEST(JPEGRepair, RebuildsThatDoNotDecodeCleanlyAreRefused) {
+    const Bytes optimized = JPEGSamples::encoded({"-optimize"}, 96, 64);
+    const Bytes otherTables = JPEGSamples::encoded({"-optimize"}, 96, 64, 3);
+    const Bytes small = JPEGSamples::encoded({}, 64, 48);
+    const Bytes large = JPEGSamples::encoded({}, 96, 64, 1);
+    const auto headerLost = [](const Bytes& photo) { return zeroed(photo, 0, ownScan(photo)); };
+
+    struct Case {
+        const char* name;
+        Bytes damaged;
+        const Bytes& reference;
+    };
+    const Case cases[] = {
+        {"Huffman tables of another picture", headerLost(optimized), otherTables},
+        {"the frame of a smaller picture", headerLost(large), small},
+        {"the frame of a larger picture", headerLost(small), large},
+    };
+    for (const auto& c : cases) EXPECT_EQ(repairFailure(c.damaged, c.reference), needsReferenceText) << c.name;
+}
+
+TEST(JPEGRepair, APhotoCutInsideItsHeaderIsNotItsThumbnail) {
+    const Bytes photo = JPEGSamples::cameraPhoto({}, 320, 240);
+    const Bytes reference = JPEGSamples::cameraPhoto({}, 320, 240, 2);
+    const auto header = JPEGRepair::parseHeader(photo);
+    const std::size_t quantization = header->all({0xDB}).front().offset;
+
+    for (const std::size_t cutAt : {quantization, quantization + 30, endOfOwn(photo, 0xC0) + 10, ownScan(photo) + 6}) {
+        const Bytes cut = prefix(photo, cutAt);
+        EXPECT_EQ(repairFailure(cut, reference), notJPEGText) << cutAt;
+        EXPECT_EQ(JPEGRepair().diagnose(cut), JPEGRepair::Diagnosis::notJPEG) << cutAt;
+    }
+
+    // A run cut out of the header from the thumbnail's picture data on: the photo's own frame and tables rebuild it.
+    const std::size_t thumbnailEnd = quantization - 2;
+    const Bytes runCutOut = joined(prefix(photo, thumbnailEnd - 20), suffix(photo, quantization + 20));
+    const auto [rebuilt, result] = repaired(runCutOut, reference);
+    EXPECT_EQ(result, (JPEGRepair::Result{Fix::rebuiltHeader, 320, 240, {"quantization tables"}, false}));
+    EXPECT_EQ(JPEGSamples::decodedByDjpeg(rebuilt), JPEGSamples::decodedByDjpeg(photo));
+}
+

@@ -38,6 +38,18 @@ ByteKit::Bytes encoded(const std::vector<std::string>& options, int width, int h
     return TestSupport::fileBytes(output);
 }
 
+ByteKit::Bytes cameraPhoto(const std::vector<std::string>& options, int width, int height, int variant) {
+    TestSupport::TempDir dir;
+    const auto photo = written(dir, "photo.jpg", encoded(options, width, height, variant));
+    const auto thumbnail = written(dir, "thumbnail.jpg", encoded({}, width / 4, height / 4, variant));
+    const auto result = TestSupport::runProgram({"exiftool", "-q", "-overwrite_original", "-JFIF:all=",
+                                                 thumbnail.string(), "-execute", "-q", "-overwrite_original",
+                                                 "-JFIF:all=", "-Make=Canon", "-Model=Canon EOS 20D",
+                                                 "-ThumbnailImage<=" + thumbnail.string(), photo.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return TestSupport::fileBytes(photo);
+}
+
 ByteKit::Bytes decodedByDjpeg(const ByteKit::Bytes& jpeg) {
     TestSupport::TempDir dir;
     const auto input = written(dir, "in.jpg", jpeg);
@@ -54,6 +66,25 @@ std::string djpegTrace(const ByteKit::Bytes& jpeg) {
         TestSupport::runProgram({"djpeg", "-verbose", "-verbose", "-outfile", (dir / "out.pnm").string(), input.string()});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.errors;
+}
+
+ByteKit::Bytes withBadHuffmanCodes(ByteKit::Bytes jpeg, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at + 1 < to; at += 2) {
+        jpeg[at] = 0xFF;
+        jpeg[at + 1] = 0x00;
+    }
+    return jpeg;
+}
+
+ByteKit::Bytes withTablesBetweenScansLost(ByteKit::Bytes jpeg) {
+    for (std::size_t at = find(jpeg, 0xDA); at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC4) jpeg[at + 1] = 0xEE;
+    }
+    return jpeg;
+}
+
+ByteKit::Bytes prefix(const ByteKit::Bytes& data, std::size_t n) {
+    return ByteKit::Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 ByteKit::Bytes segment(std::uint8_t marker, const ByteKit::Bytes& body) {

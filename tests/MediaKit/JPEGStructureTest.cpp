@@ -262,6 +262,10 @@ TEST(JPEGStructure, MainScanIsTheOneWithMostData) {
     EXPECT_EQ(JPEGRepair().diagnose(short63), Diagnosis::notJPEG);
     EXPECT_TRUE(JPEGRepair::findMainScan(joined({Bytes(10, 0), scanOfOne, Bytes(64, 0x11)})));
 
+    // A progressive picture is found by its first scan, though each of its scans holds less than its thumbnail.
+    const Bytes progressive = JPEGSamples::cameraPhoto({"-progressive"}, 320, 240);
+    EXPECT_EQ(JPEGRepair::findMainScan(progressive)->sos, JPEGRepair::parseHeader(progressive)->sos);
+
     const Bytes wrongLength = joined({segment(0xDA, {2, 1, 0x00, 0, 63, 0}), Bytes(100, 0x11)});
     EXPECT_FALSE(JPEGRepair::findMainScan(wrongLength));
     EXPECT_FALSE(JPEGRepair::findMainScan({}));
@@ -278,6 +282,11 @@ TEST(JPEGStructure, DiagnosisOfDamage) {
     Bytes filled = whole;
     filled.insert(filled.end() - 2, 0xFF);
     Bytes zeroPadded = joined({whole, Bytes(512, 0)});
+    // Twice as many one-bit codes as there can be: djpeg gives up on the table.
+    Bytes bogusTable = whole;
+    bogusTable[JPEGSamples::find(whole, 0xC4) + 5] = 4;
+    const Bytes restarts = JPEGSamples::encoded({"-restart", "1"}, 96, 64);
+    const Bytes restartsCut = JPEGSamples::prefix(restarts, (JPEGSamples::find(restarts, 0xDA) + restarts.size()) / 2);
 
     struct Case {
         const char* name;
@@ -290,6 +299,11 @@ TEST(JPEGStructure, DiagnosisOfDamage) {
         {"with a fill byte before its end", filled, Diagnosis::healthy},
         {"followed by zeros", zeroPadded, Diagnosis::healthy},
         {"cut off in the picture data", cut, Diagnosis::truncated},
+        {"cut off and closed", JPEGRepair::closeEnd(cut), Diagnosis::healthy},
+        {"cut off between restart markers", restartsCut, Diagnosis::truncated},
+        {"bad Huffman codes in the picture data", JPEGSamples::withBadHuffmanCodes(whole, scanAt + 40, scanAt + 80),
+         Diagnosis::damagedHeader},
+        {"a Huffman table djpeg refuses", bogusTable, Diagnosis::damagedHeader},
         {"header overwritten with zeros", zeroedHeader, Diagnosis::damagedHeader},
         {"nothing of a JPEG", Bytes(4096, 0x42), Diagnosis::notJPEG},
         {"empty", {}, Diagnosis::notJPEG},
