@@ -8,15 +8,19 @@
 #include "SelvoKit/ShotScanner.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <set>
 #include <unordered_set>
 
 namespace SelvoKit::Handoff {
 namespace {
 
-// How many copies, or bytes of them, are checked in the background at most before they take their names.
-constexpr std::size_t filesChecked = 32;
-constexpr std::uint64_t bytesChecked = std::uint64_t{1} << 30;
+// How many copies are checked in the background at most while the next ones are written (each check holds two
+// pieces of the copy in memory).
+constexpr std::size_t checksAtOnce = 4;
+// How many shots land between two flushes of their folders' names.
+constexpr std::size_t shotsPerFolderFlush = 32;
 
 // Each distinct file once (its bytes of path decide: "café" composed and decomposed are two files), with
 // the first shot that names it, each shot's files in code-point order and the shots in the order of their
@@ -52,38 +56,36 @@ CopySource sourceFor(const std::filesystem::path& file, const std::filesystem::p
     return source;
 }
 
-// The names of the folders that gained files, put on the drive once when a batch of copies has landed.
-struct FoldersToFlush {
-    std::set<std::filesystem::path> folders;
-    ~FoldersToFlush() {
+// The folders that gained names, put on the drive now and then rather than after every shot.
+class FoldersToFlush {
+public:
+    ~FoldersToFlush() { flush(); }
+    void add(const std::set<std::filesystem::path>& named) { folders.insert(named.begin(), named.end()); }
+    void flush() {
         for (const auto& folder : folders) ByteKit::syncFolder(folder);
+        folders.clear();
     }
+
+private:
+    std::set<std::filesystem::path> folders;
 };
 
-// Shots whose copies are being flushed and read back in the background while the next ones are written; named
-// in order once their checks are done.
+// Shots whose copies are flushed and read back in the background while the next ones are written; each takes
+// its names, in order, once its checks are done.
 class WaitingCopies {
 public:
     WaitingCopies(CopyResult& result, const std::function<void(double)>& progress, double divisor)
         : result(result), progress(progress), divisor(divisor) {}
 
     void add(std::unique_ptr<ShotCopy> shot) {
-        for (const auto& source : shot->sources()) bytes += source.size;
-        files += shot->copies();
+        checks += shot->copies();
         shots.push_back(std::move(shot));
-        if (files >= filesChecked || bytes >= bytesChecked) land();
+        while (checks > checksAtOnce) landOldest();
     }
 
-    void land() {
-        FoldersToFlush named;
-        for (const auto& shot : shots) {
-            shot->land();
-            named.folders.insert(shot->folders().begin(), shot->folders().end());
-            count(*shot);
-        }
-        shots.clear();
-        files = 0;
-        bytes = 0;
+    void landAll() {
+        while (!shots.empty()) landOldest();
+        folders.flush();
     }
 
 private:
@@ -104,13 +106,24 @@ private:
         }
     }
 
+    void landOldest() {
+        const auto shot = std::move(shots.front());
+        shots.pop_front();
+        checks -= shot->copies();
+        shot->land();
+        folders.add(shot->folders());
+        count(*shot);
+        if (++landed % shotsPerFolderFlush == 0) folders.flush();
+    }
+
     CopyResult& result;
     const std::function<void(double)>& progress;
     const double divisor;
     std::uint64_t done = 0;
-    std::vector<std::unique_ptr<ShotCopy>> shots;
-    std::size_t files = 0;
-    std::uint64_t bytes = 0;
+    FoldersToFlush folders;
+    std::deque<std::unique_ptr<ShotCopy>> shots; // after the folders, so that they end first
+    std::size_t checks = 0;
+    std::size_t landed = 0;
 };
 
 } // namespace
@@ -143,7 +156,7 @@ CopyResult copy(const std::vector<Shot>& shots, const std::filesystem::path& roo
             // The copies checked before this one still take their names; then the copy stops with the error.
             const auto error = std::current_exception();
             try {
-                waiting.land();
+                waiting.landAll();
             } catch (...) {
                 // The first error is the one to report.
             }
@@ -151,7 +164,7 @@ CopyResult copy(const std::vector<Shot>& shots, const std::filesystem::path& roo
         }
         waiting.add(std::move(shot));
     }
-    waiting.land();
+    waiting.landAll();
     return result;
 }
 
