@@ -2,11 +2,13 @@
 
 #include "SelvoKit/FileBrowserOrder.h"
 #include "SelvoKit/FolderWalker.h"
+#include "SelvoKit/ParallelParts.h"
 #include "SelvoKit/PhotoFileList.h"
 #include "SelvoKit/StandardPath.h"
 #include "SelvoKit/UnicodeText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -83,27 +85,73 @@ Plan plan(const PhotoFileList& photos) {
     return plan;
 }
 
+// Items per thread in the loops that run side by side.
+constexpr std::size_t grain = 1024;
+
+// The collation keys of the planned shots' ids, one after the other.
+class SortKeys {
+public:
+    SortKeys(const PhotoFileList& photos, const Plan& plan) {
+        const ParallelParts parts(plan.shots.size(), grain);
+        std::vector<std::string> partText(parts.size());
+        std::vector<std::vector<std::size_t>> partEnds(parts.size());
+        parts.run([&](std::size_t part, std::size_t begin, std::size_t end) {
+            const FileBrowserOrder order; // a collator for each thread
+            partEnds[part].reserve(end - begin);
+            for (std::size_t shot = begin; shot < end; ++shot) {
+                order.appendSortKey(plan.id(photos, shot), partText[part]);
+                partEnds[part].push_back(partText[part].size());
+            }
+        });
+        ends.reserve(plan.shots.size());
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            const std::size_t offset = text.size();
+            text += partText[part];
+            for (const std::size_t end : partEnds[part]) ends.push_back(offset + end);
+        }
+    }
+
+    std::string_view operator[](std::size_t shot) const {
+        const std::size_t begin = shot == 0 ? 0 : ends[shot - 1];
+        return std::string_view(text).substr(begin, ends[shot] - begin);
+    }
+
+private:
+    std::string text;
+    std::vector<std::size_t> ends; // where each shot's key ends in `text`
+};
+
 // The planned shots in file-browser order of their ids, each collation key made once.
 std::vector<std::size_t> browserOrder(const PhotoFileList& photos, const Plan& plan) {
-    const FileBrowserOrder order;
-    std::string keys;                 // one after the other
-    std::vector<std::size_t> keyEnds; // where each ends in `keys`
-    keyEnds.reserve(plan.shots.size());
-    for (std::size_t shot = 0; shot < plan.shots.size(); ++shot) {
-        order.appendSortKey(plan.id(photos, shot), keys);
-        keyEnds.push_back(keys.size());
-    }
-    const auto key = [&](std::size_t shot) {
-        const std::size_t begin = shot == 0 ? 0 : keyEnds[shot - 1];
-        return std::string_view(keys).substr(begin, keyEnds[shot] - begin);
-    };
+    const SortKeys keys(photos, plan);
     std::vector<std::size_t> sorted(plan.shots.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
-        const auto keyA = key(a), keyB = key(b);
+        const auto keyA = keys[a], keyB = keys[b];
         return keyA != keyB ? keyA < keyB : plan.id(photos, a) < plan.id(photos, b);
     });
     return sorted;
+}
+
+// The shots of a part of `order`, with their files' paths under `prefix`.
+std::vector<Shot> makeShots(const PhotoFileList& photos, const Plan& plan, std::span<const std::size_t> order,
+                            const std::string& prefix) {
+    std::vector<Shot> shots;
+    shots.reserve(order.size());
+    for (const std::size_t index : order) {
+        const PlannedShot& shot = plan.shots[index];
+        std::vector<std::filesystem::path> paths;
+        paths.reserve(shot.count);
+        for (std::size_t i = shot.first; i < shot.first + shot.count; ++i) {
+            const std::string_view relative = photos.path(plan.files[i]);
+            std::string path;
+            path.reserve(prefix.size() + relative.size());
+            path.append(prefix).append(relative);
+            paths.emplace_back(std::move(path));
+        }
+        shots.emplace_back(std::string(plan.id(photos, index)), std::move(paths));
+    }
+    return shots;
 }
 
 } // namespace
@@ -118,24 +166,20 @@ Listing listing(const std::filesystem::path& folder) {
     });
 
     const Plan planned = plan(photos);
+    const std::vector<std::size_t> order = browserOrder(photos, planned);
     std::string prefix = base.string();
     if (!prefix.ends_with('/')) prefix += '/';
+    const ParallelParts parts(order.size(), grain);
+    std::vector<std::vector<Shot>> partShots(parts.size());
+    parts.run([&](std::size_t part, std::size_t begin, std::size_t end) {
+        partShots[part] = makeShots(photos, planned, std::span(order).subspan(begin, end - begin), prefix);
+    });
     Listing result;
     result.unreadableNames = photos.unreadableNames();
-    result.shots.reserve(planned.shots.size());
-    for (const std::size_t index : browserOrder(photos, planned)) {
-        const PlannedShot& shot = planned.shots[index];
-        std::vector<std::filesystem::path> paths;
-        paths.reserve(shot.count);
-        for (std::size_t i = shot.first; i < shot.first + shot.count; ++i) {
-            const std::string_view relative = photos.path(planned.files[i]);
-            std::string path;
-            path.reserve(prefix.size() + relative.size());
-            path.append(prefix).append(relative);
-            paths.emplace_back(std::move(path));
-        }
-        result.shots.emplace_back(std::string(planned.id(photos, index)), std::move(paths));
-    }
+    result.shots = std::move(partShots.front());
+    result.shots.reserve(order.size());
+    for (std::size_t part = 1; part < parts.size(); ++part)
+        std::move(partShots[part].begin(), partShots[part].end(), std::back_inserter(result.shots));
     return result;
 }
 

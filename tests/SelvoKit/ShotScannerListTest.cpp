@@ -83,6 +83,29 @@ TEST(ShotScannerList, GroupsFilesIntoShots) {
     }
 }
 
+TEST(ShotScannerList, ListsAShootOfThousandsInOrder) {
+    TestSupport::TempDir folder;
+    constexpr int count = 3000;
+    for (int n = count; n >= 1; --n) {
+        folder.write("DCIM/IMG_" + std::to_string(n) + ".JPG", "");
+        if (n % 3 == 0) folder.write("DCIM/img_" + std::to_string(n) + ".cr3", "");
+    }
+    const auto shots = ShotScanner::list(folder.path());
+    ASSERT_EQ(shots.size(), std::size_t(count));
+    for (int n = 1; n <= count; ++n) {
+        const auto& shot = shots[std::size_t(n - 1)];
+        const std::string number = std::to_string(n);
+        if (n % 3 == 0) {
+            ASSERT_EQ(shot.id, "DCIM/img_" + number);
+            ASSERT_EQ(shot.files, (std::vector<std::filesystem::path>{folder / ("DCIM/img_" + number + ".cr3"),
+                                                                      folder / ("DCIM/IMG_" + number + ".JPG")}));
+        } else {
+            ASSERT_EQ(shot.id, "DCIM/IMG_" + number);
+            ASSERT_EQ(shot.files, std::vector<std::filesystem::path>{folder / ("DCIM/IMG_" + number + ".JPG")});
+        }
+    }
+}
+
 TEST(ShotScannerList, GivesTheSameIDsForAnySpellingOfTheFolder) {
     TestSupport::TempDir folder;
     folder.write("Card/DCIM/IMG_1.JPG", "");
