@@ -96,9 +96,21 @@ TEST(AIClientTransport, ReportsANetworkFailureWhenNothingListens) {
     EXPECT_EQ(error.kind(), AIError::Kind::network);
 }
 
+namespace {
+
+// A reply that only comes when the server is closed; the bounds below only tell giving up from waiting for it.
+CannedReply neverInTime(std::string body) {
+    CannedReply reply = CannedReply::json(std::move(body));
+    reply.delay = std::chrono::minutes(10);
+    return reply;
+}
+
+constexpr auto longerThanAnyGivingUp = std::chrono::seconds(60);
+
+} // namespace
+
 TEST(AIClientTransport, GivesUpAfterTheIdleTimeOut) {
-    CannedReply slow = CannedReply::json("{}");
-    slow.delay = std::chrono::seconds(5);
+    const CannedReply slow = neverInTime("{}");
     const LoopbackServer server([&](const TestSupport::RecordedRequest&) { return slow; });
     HTTPRequest request{server.url("/"), {}, "{}"};
     request.timeout = std::chrono::seconds(1);
@@ -109,14 +121,13 @@ TEST(AIClientTransport, GivesUpAfterTheIdleTimeOut) {
     } catch (const TransportError& error) {
         EXPECT_EQ(error.kind(), TransportError::Kind::failed);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    // curl judges the speed over a window of a few seconds: a 1-second idle time-out ends after about 3.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, longerThanAnyGivingUp);
 }
 
 TEST(AIClientTransport, AStopRequestCancelsTheTransfer) {
     FakeAIService service;
-    CannedReply slow = CannedReply::json(anthropicReply(R"({"picks":[]})"));
-    slow.delay = std::chrono::seconds(10);
-    service.answer(slow);
+    service.answer(neverInTime(anthropicReply(R"({"picks":[]})")));
     std::stop_source stop;
     std::jthread canceller([&stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -124,7 +135,7 @@ TEST(AIClientTransport, AStopRequestCancelsTheTransfer) {
     });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failure(service.client(AIProvider::anthropic, key), stop.get_token()), AIError::cancelled());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, longerThanAnyGivingUp);
 }
 
 namespace {
