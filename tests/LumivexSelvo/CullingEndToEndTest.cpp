@@ -17,6 +17,11 @@
 
 namespace {
 
+// The longest wait for the application to show, save or end: it only runs out when something is broken. Ending
+// waits for the check of every photo under way, which takes seconds in a sanitizer build and far longer on a
+// loaded machine.
+constexpr int patience = 180'000; // ms
+
 void writePhoto(const std::filesystem::path& file, const QColor& colour) {
     QImage image(900, 600, QImage::Format_RGB32);
     image.fill(colour);
@@ -85,7 +90,7 @@ public:
                                   std::to_string(colours.size()) + " photos$";
         QElapsedTimer waited;
         waited.start();
-        while (window.empty() && waited.elapsed() < 60000) {
+        while (window.empty() && waited.elapsed() < patience) {
             const auto found = xdotool({"search", "--onlyvisible", "--name", title});
             if (found.exitCode == 0) window = found.output.substr(0, found.output.find('\n'));
             else QTest::qWait(250);
@@ -95,7 +100,7 @@ public:
 
     ~RunningApplication() {
         application.terminate();
-        application.waitForFinished(10000);
+        application.waitForFinished(patience);
     }
 
     bool started() const { return !window.empty(); }
@@ -151,17 +156,17 @@ public:
     // Sends SIGTERM; true when the application then ended of itself with status 0.
     bool terminate() {
         application.terminate();
-        return application.waitForFinished(20000) && application.exitStatus() == QProcess::NormalExit &&
+        return application.waitForFinished(patience) && application.exitStatus() == QProcess::NormalExit &&
                application.exitCode() == 0;
     }
 
-    // The catalog's ratings once it holds `count` of them, or what it holds after 20 seconds.
+    // The catalog's ratings once it holds `count` of them, or what it holds when patience runs out.
     nlohmann::json ratings(std::size_t count) {
         const auto file = catalogsFolder / (SelvoKit::Catalog::key(shoot) + ".json");
         nlohmann::json read = nlohmann::json::object();
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 20000) {
+        while (waited.elapsed() < patience) {
             if (const auto json = readJSON(file); json && json->contains("ratings")) read = (*json)["ratings"];
             if (read.size() == count) break;
             QTest::qWait(200);
