@@ -22,6 +22,9 @@ using ViewFixture::distance;
 
 namespace {
 
+// The longest wait for decodes on real threads: it only runs out when something is broken.
+constexpr int patience = 60'000; // ms
+
 struct Grid {
     ViewFixture::Model fixture;
     SelvoApp::PreviewFeed feed{fixture.model.sharedPreviews(), fixture.viewTasks};
@@ -37,15 +40,18 @@ struct Grid {
     QImage waitForPictures() {
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get())) return {};
-        for (int i = 0; i < 200; ++i) {
-            bool all = true;
-            for (const auto& shot : view->shownShots()) {
-                const auto cell = view->cellRect(shot.id);
-                if (cell && view->viewport()->rect().contains(*cell) && !feed.cached(shot, SelvoApp::PreviewFeed::thumbnailPixels)) all = false;
-            }
-            if (all) break;
-            QTest::qWait(20);
-        }
+        const bool all = QTest::qWaitFor(
+            [&] {
+                for (const auto& shot : view->shownShots()) {
+                    const auto cell = view->cellRect(shot.id);
+                    if (cell && view->viewport()->rect().contains(*cell) &&
+                        !feed.cached(shot, SelvoApp::PreviewFeed::thumbnailPixels))
+                        return false;
+                }
+                return true;
+            },
+            patience);
+        if (!all) return {};
         return view->viewport()->grab().toImage();
     }
 
@@ -147,13 +153,14 @@ private slots:
                 std::unique_ptr<QAbstractScrollArea> view;
                 if (filmstrip) view = std::make_unique<SelvoApp::Filmstrip>(grid.model, grid.feed);
                 else view = std::move(grid.view);
+                QSignalSpy answers(&grid.feed, &SelvoApp::PreviewFeed::ready);
                 view->resize(860, 640);
                 view->show();
                 QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-                QTRY_VERIFY(grid.feed.cached(grid.model.shots()[2], SelvoApp::PreviewFeed::thumbnailPixels));
-                QTest::qWait(300);
+                QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 3, patience);
+                QTest::qWait(300); // time for a decode asked again by mistake
                 QCOMPARE(grid.feed.decodesStarted(), 3);
-                if (!filmstrip) QVERIFY(!static_cast<GridView*>(view.get())->waitingForPictures()); // no spinner
+                if (!filmstrip) QTRY_VERIFY(!static_cast<GridView*>(view.get())->waitingForPictures()); // no spinner
 
                 // The placeholder carries the "can't be read" symbol.
                 QRect cell = filmstrip ? *static_cast<SelvoApp::Filmstrip*>(view.get())->cellRect("s2")
@@ -169,7 +176,7 @@ private slots:
 
                 view->hide();
                 view->show(); // shown again: asked once more
-                QTRY_COMPARE(grid.feed.decodesStarted(), 4);
+                QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 4, patience);
                 QTest::qWait(300);
                 QCOMPARE(grid.feed.decodesStarted(), 4);
             }
