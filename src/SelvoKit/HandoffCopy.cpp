@@ -4,8 +4,8 @@
 #include "ByteKit/FileSource.h"
 #include "SelvoKit/HandoffFailure.h"
 #include "SelvoKit/HashedCopy.h"
+#include "SelvoKit/PhotoExtensions.h"
 #include "SelvoKit/ShotCopy.h"
-#include "SelvoKit/ShotScanner.h"
 
 #include <algorithm>
 #include <deque>
