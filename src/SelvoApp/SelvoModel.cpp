@@ -69,7 +69,10 @@ SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
     }
 }
 
-SelvoModel::~SelvoModel() { delivery_->modelGone(); }
+SelvoModel::~SelvoModel() {
+    aiStop_.request_stop();
+    delivery_->modelGone();
+}
 
 // Raises the coalesced change signal once, after the current event-loop turn.
 void SelvoModel::published() {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,6 +34,8 @@ namespace SelvoApp {
 class CatalogKeeper;
 class Delivery;
 class Prefetcher;
+struct AskAIRequest;
+struct AskAIWatcher;
 
 using ShotIDs = std::unordered_set<std::string>;
 using BurstNumbers = std::unordered_map<std::string, int>; // shot id → 1-based burst number
@@ -193,7 +196,14 @@ public:
     void pickBestOfBursts();
     void rejectRestOfBursts();
     void pickAIPicks();
+    void pickUnflagged(const ShotIDs& ids);
     void setAIPicks(const std::vector<ShotReason>& picks);
+
+    // Ask an AI (AskAIRun.h). Sends the request off the GUI thread; its picks replace the AI picks unless the
+    // folder was closed, replaced or opened again meanwhile; it goes on when its watcher stops watching.
+    void askAI(const AskAIRequest& request, const AskAIWatcher& watcher);
+    // Requested when the model goes (the application quits): transfers to an AI service end then.
+    std::stop_token aiStop() const { return aiStop_.get_token(); }
 
     // Long side in pixels of the single-photo view's previews: the main screen's longer side in device pixels,
     // at most 3840; 2560 without a screen.
@@ -324,6 +334,7 @@ private:
 
     std::shared_ptr<Delivery> delivery_;
     std::unique_ptr<Prefetcher> prefetcher_;
+    std::stop_source aiStop_;
 };
 
 // Sets a published field and signals when the value changed; true when it did.

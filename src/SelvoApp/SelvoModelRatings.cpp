@@ -134,8 +134,10 @@ void SelvoModel::rejectRestOfBursts() { bulk(restOfBursts(), RatingChanges::setF
 void SelvoModel::pickAIPicks() {
     ShotIDs ids;
     for (const auto& [id, reason] : aiPicks_) ids.insert(id);
-    bulk(ids, RatingChanges::setFlag(Rating::Flag::pick));
+    pickUnflagged(ids);
 }
+
+void SelvoModel::pickUnflagged(const ShotIDs& ids) { bulk(ids, RatingChanges::setFlag(Rating::Flag::pick)); }
 
 void SelvoModel::setAIPicks(const std::vector<ShotReason>& picks) {
     AIPicks first;

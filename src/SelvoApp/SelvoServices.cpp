@@ -20,6 +20,8 @@ SelvoServices SelvoServices::standard(const std::vector<std::string>& arguments)
         .mountWatcher = std::make_shared<MountWatcher>(),
         .volumes = Volumes::system(),
         .sandboxed = FolderAccess::isSandboxed(),
+        .showSettings = {},
+        .aiTransport = nullptr,
     };
 }
 

@@ -7,9 +7,14 @@
 #include "SelvoApp/Volumes.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace SelvoKit {
+class HTTPTransport;
+}
 
 namespace SelvoApp {
 
@@ -25,6 +30,10 @@ struct SelvoServices {
     std::shared_ptr<MountWatcher> mountWatcher; // may be null: no mount signals
     Volumes volumes;                            // for bookmarks
     bool sandboxed = false;
+    // Opens the Settings window (its AI tab); may be empty.
+    std::function<void()> showSettings;
+    // What Ask an AI requests go through; null: the standard HTTPS transport.
+    std::shared_ptr<SelvoKit::HTTPTransport> aiTransport;
 
     // The application's own: defaults in the user's config folder with `arguments` (the command line, program
     // name first) on top, the standard catalogs directory, Qt dialogs and timers, thread pools, the process's

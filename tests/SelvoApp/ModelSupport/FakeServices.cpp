@@ -107,6 +107,8 @@ FakeServices::FakeServices(const std::filesystem::path& catalogs, const std::vec
           .mountWatcher = nullptr,
           .volumes = volumes->volumes(),
           .sandboxed = false,
+          .showSettings = [shown = settingsShown] { ++*shown; },
+          .aiTransport = ai,
       } {}
 
 } // namespace ModelSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelSupport/FakeAITransport.h"
 #include "SelvoApp/SelvoServices.h"
 
 #include <chrono>
@@ -90,7 +91,8 @@ private:
 };
 
 // Services for a model under test: defaults in memory (with `arguments` on top), catalogs in `catalogs`,
-// the fakes above (no volume mounted at first), no mount watcher, not sandboxed.
+// the fakes above (no volume mounted at first), no mount watcher, not sandboxed, an AI service in process, and
+// a count of the times the Settings window was asked for.
 struct FakeServices {
     explicit FakeServices(const std::filesystem::path& catalogs, const std::vector<std::string>& arguments = {});
 
@@ -98,6 +100,8 @@ struct FakeServices {
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     std::shared_ptr<FakeFolderChooser> chooser = std::make_shared<FakeFolderChooser>();
     std::shared_ptr<FakeVolumes> volumes = std::make_shared<FakeVolumes>();
+    std::shared_ptr<FakeAITransport> ai = std::make_shared<FakeAITransport>();
+    std::shared_ptr<int> settingsShown = std::make_shared<int>(0);
     SelvoApp::SelvoServices services;
 };
 
