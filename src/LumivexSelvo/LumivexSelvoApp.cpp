@@ -7,6 +7,7 @@
 #include "LumivexUI/QuitGuard.h"
 #include "SelvoApp/SelvoContentView.h"
 #include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/Views/AISettingsView.h"
 #include "Updates/AppUpdater.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@ namespace LumivexSelvo {
 LumivexSelvoApp::LumivexSelvoApp(const std::vector<std::string>& arguments) {
     LumivexStyle::Brand::setAccent(LumivexStyle::Brand::selvo());
     QApplication::setWindowIcon(appIcon());
-    selvoModel = std::make_unique<SelvoApp::SelvoModel>(SelvoApp::SelvoServices::standard(arguments));
+    auto services = SelvoApp::SelvoServices::standard(arguments);
+    services.showSettings = [this] { showSettings(); };
+    selvoModel = std::make_unique<SelvoApp::SelvoModel>(std::move(services));
     appUpdater = std::make_unique<Updates::AppUpdater>(Updates::Bundle::main());
 
     window = std::make_unique<QMainWindow>();
@@ -33,13 +36,7 @@ LumivexSelvoApp::LumivexSelvoApp(const std::vector<std::string>& arguments) {
     root->setMinimumSize(820, 520);
     window->setCentralWidget(root);
     menus = new LumivexUI::LumivexCommands(*window, *selvoModel, *appUpdater,
-                                           {[this] {
-                                                QWidget& shown = settingsWindow();
-                                                shown.show();
-                                                shown.raise();
-                                                shown.activateWindow();
-                                            },
-                                            [this] { showAbout(); }});
+                                           {[this] { showSettings(); }, [this] { showAbout(); }});
     new LumivexUI::QuitGuard(*window, *selvoModel);
     window->resize(1240, 820 + window->menuBar()->sizeHint().height());
 }
@@ -56,11 +53,19 @@ QWidget& LumivexSelvoApp::settingsWindow() {
         auto* layout = new QVBoxLayout(settings.get());
         auto* tabs = new QTabWidget(settings.get());
         tabs->setObjectName("settingsTabs");
-        tabs->addTab(new QWidget, LumivexStyle::Symbols::icon("sparkles"), QStringLiteral("AI"));
+        tabs->addTab(new SelvoApp::AISettingsView(*selvoModel), LumivexStyle::Symbols::icon("sparkles"),
+                     QStringLiteral("AI"));
         layout->addWidget(tabs);
-        settings->resize(560, 420);
+        settings->resize(560, settings->sizeHint().height());
     }
     return *settings;
+}
+
+void LumivexSelvoApp::showSettings() {
+    QWidget& shown = settingsWindow();
+    shown.show();
+    shown.raise();
+    shown.activateWindow();
 }
 
 void LumivexSelvoApp::showAbout() {

@@ -36,6 +36,7 @@ public:
     void show();
 
 private:
+    void showSettings();
     void showAbout();
 
     std::unique_ptr<SelvoApp::SelvoModel> selvoModel;

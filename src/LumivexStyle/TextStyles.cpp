@@ -79,4 +79,10 @@ QLabel* textLabel(const QString& text, TextStyle style, TextColour colour, QFont
     return label;
 }
 
+QLabel* wrappingLabel(const QString& text, TextStyle style, TextColour colour) {
+    QLabel* label = textLabel(text, style, colour);
+    label->setWordWrap(true);
+    return label;
+}
+
 } // namespace LumivexStyle

@@ -31,5 +31,7 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // A label showing plain text in a text style and colour.
 QLabel* textLabel(const QString& text, TextStyle style, TextColour colour = TextColour::primary,
                   QFont::Weight weight = QFont::Normal);
+// The same, wrapping onto as many lines as the text needs.
+QLabel* wrappingLabel(const QString& text, TextStyle style, TextColour colour = TextColour::primary);
 
 } // namespace LumivexStyle
