@@ -19,7 +19,7 @@ struct Entry {
 };
 
 // Symbol names the views use → Material Icons code points.
-constexpr std::array<Entry, 22> table{{
+constexpr std::array<Entry, 23> table{{
     {"sparkles", 0xe65f},                // auto_awesome
     {"chevron.left", 0xe5cb},            // chevron_left
     {"wand.and.stars", 0xe663},          // auto_fix_high
@@ -42,6 +42,7 @@ constexpr std::array<Entry, 22> table{{
     {"bolt", 0xea0b},                    // bolt
     {"keyboard", 0xe312},                // keyboard
     {"lock", 0xe897},                    // lock
+    {"exclamationmark.triangle.fill", 0xe002}, // warning
 }};
 
 QString family() {

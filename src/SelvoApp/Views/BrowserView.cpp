@@ -12,6 +12,7 @@
 #include "LumivexStyle/ToolbarRow.h"
 #include "SelvoApp/FolderPicker.h"
 #include "SelvoApp/SelvoModel.h"
+#include "SelvoApp/Views/AskAIView.h"
 #include "SelvoApp/Views/BrowserKeys.h"
 #include "SelvoApp/Views/GridView.h"
 #include "SelvoApp/Views/InspectorView.h"
@@ -88,7 +89,9 @@ BrowserView::BrowserView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidg
 
     handoffSheetHost = new Sheet(this, [this] { return model.showHandoff(); },
                                  [this](bool on) { model.setShowHandoff(on); });
-    askAISheetHost = new Sheet(this, [this] { return model.showAskAI(); }, [this](bool on) { model.setShowAskAI(on); });
+    askAISheetHost = new Sheet(
+        this, [this] { return model.showAskAI(); }, [this](bool on) { model.setShowAskAI(on); },
+        [this](QDialog& dialog) { AskAIView::fill(dialog, model, feed); });
     connect(&model, &SelvoModel::showHandoffChanged, handoffSheetHost, &Sheet::follow);
     connect(&model, &SelvoModel::showAskAIChanged, askAISheetHost, &Sheet::follow);
     connect(&model, &SelvoModel::changed, this, &BrowserView::refresh);
