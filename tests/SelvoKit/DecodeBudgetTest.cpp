@@ -2,6 +2,7 @@
 
 #include "HostilePictures.h"
 #include "ImageFixtures.h"
+#include "MemoryRise.h"
 #include "Pictures.h"
 #include "support/TempDir.h"
 
@@ -125,4 +126,27 @@ TEST(DecodeBudget, APictureLargerThanTheWholeBudgetIsRefused) {
     const auto file = dir / "huge.jpg";
     ImageFixtures::writeFile(file, HostilePictures::progressiveJPEGClaiming(15'000, 15'000));
     EXPECT_FALSE(ImageFile::decode(file, 15'000));
+}
+
+// What LibRaw will hold is charged before it begins, at half size too: with room for a little less than the
+// development's peak, the decode waits until the room is given back.
+TEST(DecodeBudget, ARAWDevelopmentIsChargedAllItHolds) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "IMG_0001.DNG";
+    ImageFixtures::writeDNG(file, 1500, 1000);
+    DecodeBudget& budget = DecodeBudget::shared();
+    ASSERT_TRUE(ImageFile::decode(file, 400)); // this thread's processor is made once
+    for (const int maxPixels : {400, 1500}) {
+        SCOPED_TRACE(maxPixels);
+        const auto rise = memoryRise([&] { EXPECT_TRUE(ImageFile::decode(file, maxPixels)); });
+        if (!rise) GTEST_SKIP() << "memory cannot be measured here";
+
+        auto taken = budget.reserve(budget.limit() - *rise * 9 / 10);
+        ASSERT_TRUE(taken);
+        auto decoded = std::async(std::launch::async, [&] { return ImageFile::decode(file, maxPixels); });
+        EXPECT_EQ(decoded.wait_for(300ms), std::future_status::timeout);
+        taken.reset();
+        EXPECT_TRUE(decoded.get());
+        EXPECT_EQ(budget.held(), 0u);
+    }
 }
