@@ -67,6 +67,8 @@ struct Fixture {
         SelvoEdition::install(dialog.get(), {edition});
         view = AskAIView::fill(*dialog, model, feed);
         dialog->show();
+        // Active before the keyring answers, as it is on a desktop.
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         settle();
     }
 
@@ -163,6 +165,7 @@ private slots:
         QVERIFY(sheet.view->setupPane()->isVisible());
         QVERIFY(!sheet.view->form()->isVisible());
         QCOMPARE(sheet.shownButtons(), QStringList{"Cancel"});
+        QCOMPARE(sheet.dialog->focusWidget(), sheet.view->setUpButton()); // not "Cancel", where Space would close it
         sheet.view->setUpButton()->click();
         QCOMPARE(*sheet.fixture.fakes.settingsShown, 1);
     }
@@ -206,6 +209,10 @@ private slots:
         QVERIFY(sheet.view->sendButton()->isDefault());
         QVERIFY(!sheet.view->errorRow()->isVisible());
         QVERIFY(!sheet.view->progressRow()->isVisible());
+        QCOMPARE(sheet.dialog->focusWidget(), sheet.view->form()->presetPicker());
+        QTest::keyClick(sheet.dialog.get(), Qt::Key_Return);
+        QCOMPARE(sheet.view->phase(), Phase::running);
+        sheet.settle();
     }
 
     void theCostLineCountsTwentyPhotosAsTwelveThousandFourHundredTokens() {
