@@ -66,9 +66,7 @@ private slots:
     }
 
     void theClientIsTheChosenServicesWithItsKey() {
-        if (const auto why = keyring.skipReason(); !why.empty()) QSKIP(why.c_str());
-        QVERIFY2(keyring.failure().empty(), keyring.failure().c_str());
-        keyring.clearKeys();
+        SELVO_NEEDS_AI_KEYRING(keyring);
         const auto store = defaults();
         const auto transport = std::make_shared<ModelSupport::FakeAITransport>();
         QVERIFY(!AISettings::client(*store, transport));

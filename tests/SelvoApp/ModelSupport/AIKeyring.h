@@ -6,6 +6,15 @@
 #include <memory>
 #include <string>
 
+// At the start of a Qt test (QTest) that needs the keyring: skips it where no session bus can be started, fails it where
+// the keyring did not start on one, and leaves no AI key stored.
+#define SELVO_NEEDS_AI_KEYRING(keyring)                                                                               \
+    do {                                                                                                              \
+        if (const auto why = (keyring).skipReason(); !why.empty()) QSKIP(why.c_str());                               \
+        QVERIFY2((keyring).failure().empty(), (keyring).failure().c_str());                                          \
+        (keyring).clearKeys();                                                                                        \
+    } while (false)
+
 namespace ModelSupport {
 
 // A keyring of the test program's own (never the user's), for the AI keys.

@@ -53,9 +53,7 @@ class AISettingsViewTest : public QObject {
 
 private slots:
     void init() {
-        if (const auto why = keyring.skipReason(); !why.empty()) QSKIP(why.c_str());
-        QVERIFY2(keyring.failure().empty(), keyring.failure().c_str());
-        keyring.clearKeys();
+        SELVO_NEEDS_AI_KEYRING(keyring);
     }
 
     void aFirstOpeningOffersClaudeWithNothingStored() {

@@ -113,9 +113,7 @@ class AskAIViewTest : public QObject {
 
 private slots:
     void init() {
-        if (const auto why = keyring.skipReason(); !why.empty()) QSKIP(why.c_str());
-        QVERIFY2(keyring.failure().empty(), keyring.failure().c_str());
-        keyring.clearKeys();
+        SELVO_NEEDS_AI_KEYRING(keyring);
     }
 
     void texts_data() {
