@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace ByteKit {
 namespace {
@@ -83,18 +82,6 @@ std::size_t UncachedFile::readDropped(std::uint64_t offset, std::span<std::uint8
     const ssize_t n = readFully(cached, into.data(), into.size(), offset);
     if (n < 0) throw DeviceError::readFailed(offset, errno);
     return static_cast<std::size_t>(n);
-}
-
-void readUncached(const std::filesystem::path& file, std::size_t chunkSize,
-                  const std::function<void(std::span<const std::uint8_t>)>& consume) {
-    UncachedFile uncached(file);
-    std::vector<std::uint8_t> chunk(chunkSize);
-    for (std::uint64_t offset = 0;;) {
-        const std::size_t n = uncached.read(offset, chunk);
-        if (n > 0) consume({chunk.data(), n});
-        if (n < chunk.size()) return;
-        offset += n;
-    }
 }
 
 } // namespace ByteKit

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -37,9 +36,5 @@ private:
     int direct = -1;
     std::unique_ptr<std::uint8_t, void (*)(void*)> buffer;
 };
-
-// Reads the whole file the same way; `consume` receives the bytes in order, at most `chunkSize` at a time.
-void readUncached(const std::filesystem::path& file, std::size_t chunkSize,
-                  const std::function<void(std::span<const std::uint8_t>)>& consume);
 
 } // namespace ByteKit
