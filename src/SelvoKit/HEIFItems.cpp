@@ -99,23 +99,24 @@ std::optional<std::vector<HEIFItem>> itemInfos(const BoxReader& reader, const Bo
 struct Location {
     bool isLocated = true;
     std::vector<MetadataBlock::Piece> extents;
+    bool isCutShort = false;
 };
 
 // An extent's place in the file: at a file offset (construction method 0) or inside the item data box
-// (method 1); a length of 0 runs to the end of either.
+// (method 1); a length of 0 runs to the end of either. What lies past the end is cut off, and `cutShort` set.
 std::optional<MetadataBlock::Piece> place(std::uint64_t offset, std::uint64_t length, int method,
-                                          std::uint64_t fileSize, const std::optional<Box>& idat) {
+                                          std::uint64_t fileSize, const std::optional<Box>& idat, bool& cutShort) {
     std::uint64_t start = 0, end = fileSize;
     if (method == 1) {
         if (!idat) return std::nullopt;
         start = idat->payloadOffset();
         end = idat->end();
     }
-    if (offset > end - start) return std::nullopt;
-    const std::uint64_t at = start + offset;
+    const bool outside = offset > end - start;
+    const std::uint64_t at = outside ? end : start + offset;
     if (length == 0) length = end - at;
-    if (length > end - at) return std::nullopt;
-    return MetadataBlock::Piece{at, length};
+    cutShort = cutShort || outside || length > end - at;
+    return MetadataBlock::Piece{at, std::min(length, end - at)};
 }
 
 std::optional<std::map<std::uint32_t, Location>> locations(std::span<const std::uint8_t> iloc, std::uint64_t fileSize,
@@ -150,7 +151,7 @@ std::optional<std::map<std::uint32_t, Location>> locations(std::span<const std::
             const auto length = fields.number(lengthSize);
             if (!location.isLocated) continue;
             if (offset > std::numeric_limits<std::uint64_t>::max() - base) return std::nullopt;
-            const auto piece = place(base + offset, length, method, fileSize, idat);
+            const auto piece = place(base + offset, length, method, fileSize, idat, location.isCutShort);
             if (!piece) return std::nullopt;
             location.extents.push_back(*piece);
         }
@@ -185,6 +186,7 @@ std::optional<std::vector<HEIFItem>> list(const ByteKit::ByteSource& source) {
         if (found == located->end()) continue;
         item.isLocated = found->second.isLocated;
         item.extents = found->second.extents;
+        item.isCutShort = found->second.isCutShort;
     }
     return items;
 }

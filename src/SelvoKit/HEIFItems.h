@@ -21,6 +21,8 @@ struct HEIFItem {
     // False when its data lies in another file or inside another item, so no file offsets can be given.
     bool isLocated = true;
     std::vector<MetadataBlock::Piece> extents; // file offsets, in the order the item's data runs
+    // Its data runs past the end of the file (one cut short): the extents stop there.
+    bool isCutShort = false;
 };
 
 namespace HEIFItems {
@@ -28,7 +30,7 @@ namespace HEIFItems {
 // The typed items (item information entries of version 2 or 3) of the meta box of an ISO base media file
 // that starts with a file-type box, with their extents from the item locations (in the file, or in the
 // meta box's item data box). Nothing when there is no meta box with item information and locations, or
-// they are damaged or implausibly large.
+// they are damaged or implausibly large; an item whose data the file no longer holds whole is marked cut short.
 std::optional<std::vector<HEIFItem>> list(const ByteKit::ByteSource& source);
 
 } // namespace HEIFItems

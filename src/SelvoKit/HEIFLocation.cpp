@@ -44,7 +44,9 @@ bool removeFromExif(std::span<std::uint8_t> data) {
 
 std::optional<std::vector<BytePatch>> patches(const ByteKit::ByteSource& source) {
     const auto items = HEIFItems::list(source);
-    if (!items) return std::nullopt;
+    // Items whose data lies past the end of the file: what it holds cannot be told.
+    if (!items || std::any_of(items->begin(), items->end(), [](const HEIFItem& item) { return item.isCutShort; }))
+        return std::nullopt;
     const ByteRanges others = otherItems(*items);
     const auto sharesBytes = [&](const HEIFItem& item) {
         return std::any_of(item.extents.begin(), item.extents.end(), [&](const MetadataBlock::Piece& extent) {
