@@ -1,5 +1,7 @@
 #include "SelvoKit/XMPGPS.h"
 
+#include "SelvoKit/XMLTags.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -37,28 +39,16 @@ Name split(std::string_view name) {
 
 bool isLocation(const Name& name) { return name.space == exifNamespace && name.local.starts_with("GPS"); }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Where the attribute written as `qualified` stands in a start tag, from its name to its closing quote.
 std::optional<Span> attributeIn(std::string_view tag, std::size_t tagStart, std::string_view qualified) {
-    std::size_t at = 1;
-    while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '/' && tag[at] != '>') ++at;
-    while (true) {
-        while (at < tag.size() && isSpace(tag[at])) ++at;
-        if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') return std::nullopt;
-        const std::size_t nameStart = at;
-        while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '=') ++at;
-        const std::string_view name = tag.substr(nameStart, at - nameStart);
-        while (at < tag.size() && isSpace(tag[at])) ++at;
-        if (at >= tag.size() || tag[at] != '=') return std::nullopt;
-        ++at;
-        while (at < tag.size() && isSpace(tag[at])) ++at;
-        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return std::nullopt;
-        const std::size_t close = tag.find(tag[at], at + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        at = close + 1;
-        if (name == qualified) return Span{tagStart + nameStart, tagStart + at};
+    const auto tags = XMLTags::tags(tag);
+    if (!tags || tags->empty()) return std::nullopt;
+    for (const auto& attribute : tags->front().attributes) {
+        if (attribute.name != qualified) continue;
+        const auto nameStart = static_cast<std::size_t>(attribute.name.data() - tag.data());
+        return Span{tagStart + nameStart, tagStart + attribute.end};
     }
+    return std::nullopt;
 }
 
 struct Blanking {
