@@ -16,14 +16,11 @@ int hevcType(std::span<const std::uint8_t> unit) { return unit[0] >> 1 & 0x3F; }
 
 // The configuration record after the tag in the entry, as far as the box holding it reaches.
 std::optional<std::span<const std::uint8_t>> record(std::span<const std::uint8_t> entry, FourCC tag) {
-    const std::uint8_t pattern[4] = {static_cast<std::uint8_t>(tag.value >> 24), static_cast<std::uint8_t>(tag.value >> 16),
-                                     static_cast<std::uint8_t>(tag.value >> 8), static_cast<std::uint8_t>(tag.value)};
-    const auto found = std::search(entry.begin(), entry.end(), std::begin(pattern), std::end(pattern));
-    const auto at = static_cast<std::size_t>(found - entry.begin());
-    if (found == entry.end() || at < 4) return std::nullopt;
-    const std::size_t size = be32(entry, at - 4);
+    const std::optional<std::size_t> at = findCode(entry, tag);
+    if (!at || *at < 4) return std::nullopt;
+    const std::size_t size = be32(entry, *at - 4);
     if (size < 8) return std::nullopt;
-    return entry.subspan(at + 4, std::min(size - 8, entry.size() - at - 4));
+    return entry.subspan(*at + 4, std::min(size - 8, entry.size() - *at - 4));
 }
 
 // The parameter sets of an avcC record: counted lists of sequence and picture parameter sets.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,9 @@ struct FourCC {
 
     friend constexpr bool operator==(FourCC, FourCC) = default;
 };
+
+// Where the code's four bytes first stand in `bytes`, as a box type does after its size.
+std::optional<std::size_t> findCode(std::span<const std::uint8_t> bytes, FourCC code);
 
 } // namespace MediaKit
 

@@ -9,14 +9,6 @@ namespace {
 // No picture is read whole beyond this when learning headers.
 constexpr std::size_t largestLearntSample = 64 << 20;
 
-std::optional<std::size_t> find(std::span<const std::uint8_t> bytes, FourCC tag) {
-    const std::uint8_t pattern[4] = {static_cast<std::uint8_t>(tag.value >> 24), static_cast<std::uint8_t>(tag.value >> 16),
-                                     static_cast<std::uint8_t>(tag.value >> 8), static_cast<std::uint8_t>(tag.value)};
-    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
-    if (found == bytes.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - bytes.begin());
-}
-
 // Emulation prevention keeps 00 00 00, 00 00 01 and 00 00 02 out of every real NAL unit.
 bool holdsStartCode(std::span<const std::uint8_t> unit) {
     const std::uint8_t* at = unit.data();
@@ -47,7 +39,7 @@ std::optional<NALFormat> NALFormat::fromSampleEntry(std::span<const std::uint8_t
     } else {
         return std::nullopt;
     }
-    const std::optional<std::size_t> at = find(entry, tag);
+    const std::optional<std::size_t> at = findCode(entry, tag);
     if (!at || *at < 4) return std::nullopt;
     const std::size_t record = *at + 4;
     if (entry.size() < record + lengthByte + 1) return std::nullopt;
