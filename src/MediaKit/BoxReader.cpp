@@ -27,21 +27,22 @@ ByteKit::Bytes BoxReader::data(std::uint64_t offset, std::size_t count) const { 
 std::optional<Box> BoxReader::box(std::uint64_t offset, std::optional<std::uint64_t> limit) const {
     const std::uint64_t end = std::min(limit.value_or(maxOffset), source_->size());
     if (end < 8 || offset > end - 8) return std::nullopt;
-    const std::uint64_t room = end - offset;
+    const std::optional<Box> found = header(source_->read(offset, 16), offset, end - offset);
+    if (!found || !found->type.isPlausible()) return std::nullopt;
+    return found;
+}
 
-    const ByteKit::Bytes header = source_->read(offset, 16);
-    if (header.size() < 8) return std::nullopt;
-
+std::optional<Box> BoxReader::header(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t room) {
+    if (bytes.size() < 8) return std::nullopt;
     Box box;
-    box.type = FourCC(be32(header, 4));
+    box.type = FourCC(be32(bytes, 4));
     box.offset = offset;
-    if (!box.type.isPlausible()) return std::nullopt;
 
-    const std::uint32_t size32 = be32(header, 0);
+    const std::uint32_t size32 = be32(bytes, 0);
     std::uint64_t size = size32;
     if (size32 == 1) {
-        if (header.size() < 16 || room < 16) return std::nullopt;
-        size = be64(header, 8);
+        if (bytes.size() < 16 || room < 16) return std::nullopt;
+        size = be64(bytes, 8);
         box.headerSize = 16;
         if (size < 16) return std::nullopt;
     } else if (size32 == 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace MediaKit {
@@ -27,6 +28,11 @@ public:
 
     // The box header at `offset`, read against `limit` (the source's size when absent or larger).
     std::optional<Box> box(std::uint64_t offset, std::optional<std::uint64_t> limit = std::nullopt) const;
+
+    // The header at the start of `bytes` of a box at `offset` with `room` bytes up to its limit, whatever its
+    // type: nothing when its size cannot be read or is too small, cut to the room and marked truncated when it
+    // reaches past.
+    static std::optional<Box> header(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t room);
 
     // The boxes from `from` up to `to`, in order; the walk stops at the first unreadable header and after a
     // truncated box.

@@ -67,21 +67,11 @@ void readSizes(Bytes payload, SampleTables& tables) {
 // not text ("ms\0\x11" for IMA ADPCM). Its size is cut to the description box, like a box's.
 void readDescription(Bytes payload, SampleTables& tables) {
     constexpr std::size_t first = 8; // after the version, flags and entry count
-    if (payload.size() < first + 8) return;
-    const std::size_t room = payload.size() - first;
-    std::uint64_t size = be32(payload, first);
-    if (size == 1) {
-        if (room < 16) return;
-        size = be64(payload, first + 8);
-        if (size < 16) return;
-    } else if (size == 0) {
-        size = room;
-    } else if (size < 8) {
-        return;
-    }
-    const auto taken = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(size, room));
-    tables.codec = FourCC(be32(payload, first + 4));
-    tables.sampleEntry.assign(payload.begin() + first, payload.begin() + first + taken);
+    if (payload.size() < first) return;
+    const std::optional<Box> entry = BoxReader::header(payload.subspan(first), first, payload.size() - first);
+    if (!entry) return;
+    tables.codec = entry->type;
+    tables.sampleEntry.assign(payload.begin() + first, payload.begin() + static_cast<std::ptrdiff_t>(entry->end()));
 }
 
 // Compressed sound counted in frames becomes one sample a packet, when every chunk holds whole packets.
