@@ -14,6 +14,13 @@ constexpr std::uint8_t soi = 0xD8, eoi = 0xD9, sos = 0xDA, dht = 0xC4, dqt = 0xD
 
 inline bool isRestart(std::uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
 inline bool isApplication(std::uint8_t marker) { return marker >= 0xE0 && marker <= 0xEF; }
+// Frame headers: 0xC0 to 0xCF but for Huffman tables, the JPEG extensions and arithmetic conditioning.
+inline bool isFrame(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != dht && marker != 0xC8 && marker != 0xCC;
+}
+inline bool isProgressiveFrame(std::uint8_t marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
 
 // Segments that may stand between the scans of one picture: tables, arithmetic conditioning, scan headers,
 // number of lines, restart interval, application data and comments.

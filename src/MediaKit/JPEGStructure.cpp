@@ -12,9 +12,6 @@ using namespace JPEGMarkers;
 using Data = JPEGRepair::Data;
 using Segment = JPEGRepair::Segment;
 
-bool isProgressive(std::uint8_t frameMarker) {
-    return frameMarker == 0xC2 || frameMarker == 0xC6 || frameMarker == 0xCA || frameMarker == 0xCE;
-}
 bool isArithmetic(std::uint8_t frameMarker) {
     return (frameMarker >= 0xC9 && frameMarker <= 0xCB) || (frameMarker >= 0xCD && frameMarker <= 0xCF);
 }
@@ -171,7 +168,7 @@ std::set<int> JPEGRepair::neededHuffmanIDs(const Segment& scan, std::uint8_t fra
     bool needsDC = true;
     bool needsAC = !isLossless(frameMarker);
     const std::size_t spectralStart = 5 + 2 * components;
-    if (isProgressive(frameMarker) && spectralStart + 2 < scan.bytes.size()) {
+    if (isProgressiveFrame(frameMarker) && spectralStart + 2 < scan.bytes.size()) {
         const std::uint8_t ss = scan.bytes[spectralStart];
         const std::uint8_t ah = scan.bytes[spectralStart + 2] >> 4;
         needsDC = ss == 0 && ah == 0;

@@ -1,5 +1,7 @@
 #include "SelvoKit/JPEGDecoder.h"
 
+#include "MediaKit/BigEndian.h"
+#include "MediaKit/JPEGMarkers.h"
 #include "SelvoKit/AreaResize.h"
 #include "SelvoKit/DecodeBudget.h"
 #include "SelvoKit/JPEGHeader.h"
@@ -13,6 +15,8 @@
 
 namespace SelvoKit {
 namespace {
+
+namespace JPEGMarkers = MediaKit::JPEGMarkers;
 
 struct HandleCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -44,12 +48,6 @@ struct Layout {
     std::vector<Sampling> components{{1, 1}, {1, 1}, {1, 1}};
 };
 
-bool isFrameMarker(std::uint8_t marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool isProgressive(std::uint8_t marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
-
 // Walks the header as libjpeg does, stepping over stray bytes between segments. A header it cannot follow is
 // taken for the costliest layout of three full-size components in many scans.
 Layout layoutOf(std::span<const std::uint8_t> bytes) {
@@ -62,21 +60,22 @@ Layout layoutOf(std::span<const std::uint8_t> bytes) {
             continue;
         }
         const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length follows
+        // No length follows these.
+        if (marker == 0x00 || marker == 0x01 || JPEGMarkers::isRestart(marker) || marker == JPEGMarkers::soi) {
             at += 2;
             continue;
         }
-        const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (marker == 0xD9 || length < 2 || at + 2 + length > bytes.size()) break;
+        const std::size_t length = MediaKit::be16(bytes, at + 2);
+        if (marker == JPEGMarkers::eoi || length < 2 || at + 2 + length > bytes.size()) break;
         const std::span<const std::uint8_t> body = bytes.subspan(at + 4, length - 2);
-        if (isFrameMarker(marker) && body.size() >= 6) {
-            progressive = isProgressive(marker);
+        if (JPEGMarkers::isFrame(marker) && body.size() >= 6) {
+            progressive = JPEGMarkers::isProgressiveFrame(marker);
             components.clear();
             for (std::size_t i = 0; i < body[5] && 6 + i * 3 + 2 < body.size(); ++i) {
                 const std::uint8_t factors = body[6 + i * 3 + 1];
                 components.push_back({std::max(1, factors >> 4), std::max(1, factors & 0x0F)});
             }
-        } else if (marker == 0xDA && !body.empty() && !components.empty()) {
+        } else if (marker == JPEGMarkers::sos && !body.empty() && !components.empty()) {
             layout.multiScan = progressive || body[0] < components.size();
             layout.components = std::move(components);
             break;

@@ -1,22 +1,24 @@
 #include "SelvoKit/JPEGSegments.h"
 
 #include "MediaKit/BigEndian.h"
+#include "MediaKit/JPEGMarkers.h"
 
 namespace SelvoKit::JPEGSegments {
 namespace {
 
-constexpr std::uint8_t startOfImage = 0xD8, endOfImage = 0xD9, startOfScan = 0xDA;
+using namespace MediaKit::JPEGMarkers;
+
 // Markers (segments, fill bytes) read before giving up: far more than any camera or editor writes before
 // the picture data (an ICC profile alone may take 255 segments).
 constexpr std::size_t maxMarkers = 16384;
 
-bool standsAlone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+bool standsAlone(std::uint8_t marker) { return marker == 0x01 || isRestart(marker); }
 
 } // namespace
 
 bool startsAt(const ByteKit::ByteSource& source, std::uint64_t offset) {
     const auto start = source.read(offset, 2);
-    return start.size() == 2 && start[0] == 0xFF && start[1] == startOfImage;
+    return start.size() == 2 && start[0] == 0xFF && start[1] == soi;
 }
 
 std::optional<std::vector<JPEGSegment>> header(const ByteKit::ByteSource& source, std::uint64_t start) {
@@ -31,8 +33,8 @@ std::optional<std::vector<JPEGSegment>> header(const ByteKit::ByteSource& source
             ++position;
             continue;
         }
-        if (marker == startOfScan) return segments;
-        if (marker == endOfImage || marker == startOfImage) return std::nullopt;
+        if (marker == sos) return segments;
+        if (marker == eoi || marker == soi) return std::nullopt;
         if (standsAlone(marker)) {
             position += 2;
             continue;
