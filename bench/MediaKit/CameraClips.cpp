@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,12 +13,11 @@ namespace CameraClips {
 
 void make(const std::filesystem::path& file, int seconds) {
     const std::string length = std::to_string(seconds);
-    const TestSupport::ProgramResult result = TestSupport::runProgram(
+    TestSupport::runChecked(
         {"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
          "testsrc2=s=1920x1080:r=30:d=" + length + ",noise=alls=12:allf=t", "-f", "lavfi", "-i",
          "sine=r=48000:d=" + length, "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-qp", "24",
          "-g", "30", "-c:a", "aac", file.string()});
-    if (result.exitCode != 0) throw std::runtime_error("ffmpeg failed: " + result.errors);
 }
 
 double timed(const std::function<void()>& work) {

@@ -46,10 +46,8 @@ int main(int argc, char** argv) {
         double peer = 0;
         const double peerSynced = CameraClips::timed([&] {
             peer = CameraClips::timed([&] {
-                const auto result = TestSupport::runProgram({"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "concat",
-                                                             "-safe", "0", "-i", (dir / "list.txt").string(), "-c",
-                                                             "copy", peerOutput.string()});
-                if (result.exitCode != 0) throw std::runtime_error("ffmpeg failed: " + result.errors);
+                TestSupport::runChecked({"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "concat", "-safe", "0", "-i",
+                                         (dir / "list.txt").string(), "-c", "copy", peerOutput.string()});
             });
             syncFile(peerOutput);
         });

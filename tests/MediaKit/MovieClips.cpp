@@ -24,8 +24,7 @@ TestSupport::TempDir& folder() {
 
 void ffmpeg(std::vector<std::string> arguments, const std::filesystem::path& workingFolder = {}) {
     arguments.insert(arguments.begin(), {"ffmpeg", "-v", "error", "-y", "-nostdin"});
-    const TestSupport::ProgramResult result = TestSupport::runProgram(arguments, workingFolder);
-    if (result.exitCode != 0) throw std::runtime_error("ffmpeg failed: " + result.errors);
+    TestSupport::runChecked(arguments, workingFolder);
 }
 
 std::vector<std::string> source(const char* seconds) {

@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 
 namespace MoviePeers {
 namespace {
 
-TestSupport::ProgramResult run(const std::vector<std::string>& arguments) {
-    TestSupport::ProgramResult result = TestSupport::runProgram(arguments);
-    if (result.exitCode != 0) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
-    return result;
-}
+using TestSupport::runChecked;
 
 double number(const nlohmann::json& value) {
     if (value.is_number()) return value.get<double>();
@@ -28,7 +23,7 @@ double number(const nlohmann::json& value) {
 
 std::vector<Stream> streams(const std::filesystem::path& file) {
     const nlohmann::json report = nlohmann::json::parse(
-        run({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
+        runChecked({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
              "stream=codec_type,codec_tag_string,nb_read_packets,duration:stream_side_data=rotation", "-of", "json",
              file.string()})
             .output);
@@ -45,7 +40,7 @@ std::vector<Stream> streams(const std::filesystem::path& file) {
     }
 
     std::istringstream lines(
-        run({"ffmpeg", "-v", "error", "-nostdin", "-i", file.string(), "-map", "0", "-c", "copy", "-f", "framemd5", "-"})
+        runChecked({"ffmpeg", "-v", "error", "-nostdin", "-i", file.string(), "-map", "0", "-c", "copy", "-f", "framemd5", "-"})
             .output);
     // "#tb 0: 1/12800", then per packet "stream, dts, pts, duration, size, hash[, side data]".
     std::vector<double> timeBases(result.size(), 0);
@@ -79,7 +74,7 @@ Stream first(const std::vector<Stream>& streams, const std::string& type) {
 
 double seconds(const std::filesystem::path& file) {
     const nlohmann::json report = nlohmann::json::parse(
-        run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "json", file.string()}).output);
+        runChecked({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "json", file.string()}).output);
     return number(report.at("format").value("duration", nlohmann::json()));
 }
 

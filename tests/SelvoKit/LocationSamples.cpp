@@ -33,12 +33,6 @@ std::size_t afterExif(const Bytes& jpeg) {
     return 2;
 }
 
-Bytes run(const std::vector<std::string>& arguments) {
-    const auto result = TestSupport::runProgram(arguments);
-    if (result.exitCode != 0) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
-    return Bytes(result.output.begin(), result.output.end());
-}
-
 } // namespace
 
 std::vector<std::string> exifLocation() {
@@ -124,13 +118,12 @@ Path patchedCopy(const Path& file, const std::vector<SelvoKit::BytePatch>& patch
 }
 
 std::string locationAsExiftoolSees(const Path& file) {
-    const auto output = run({"exiftool", "-s", "-gps:all", "-XMP-exif:GPS*", file.string()});
-    return std::string(output.begin(), output.end());
+    return TestSupport::runChecked({"exiftool", "-s", "-gps:all", "-XMP-exif:GPS*", file.string()}).output;
 }
 
 nlohmann::json tagsBesideLocation(const Path& file) {
-    const auto output = run({"exiftool", "-j", "-a", "-G1", "-n", file.string()});
-    auto tags = nlohmann::json::parse(output).at(0);
+    const auto report = TestSupport::runChecked({"exiftool", "-j", "-a", "-G1", "-n", file.string()});
+    auto tags = nlohmann::json::parse(report.output).at(0);
     nlohmann::json kept = nlohmann::json::object();
     for (const auto& [key, value] : tags.items()) {
         const bool dropped = key == "SourceFile" || key == "ExifTool:ExifToolVersion" || key.starts_with("System:") ||
@@ -141,12 +134,15 @@ nlohmann::json tagsBesideLocation(const Path& file) {
     return kept;
 }
 
-Bytes decodedJPEG(const Path& file) { return run({"djpeg", "-ppm", file.string()}); }
+Bytes decodedJPEG(const Path& file) {
+    const std::string ppm = TestSupport::runChecked({"djpeg", "-ppm", file.string()}).output;
+    return Bytes(ppm.begin(), ppm.end());
+}
 
 Bytes decodedHEIF(const Path& file) {
     Path decoded = file;
     decoded.replace_extension(".y4m");
-    run({"heif-convert", "--quiet", file.string(), decoded.string()});
+    TestSupport::runChecked({"heif-convert", "--quiet", file.string(), decoded.string()});
     return TestSupport::fileBytes(decoded);
 }
 

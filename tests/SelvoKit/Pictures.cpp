@@ -193,9 +193,8 @@ ByteKit::Bytes rawLike(const std::vector<Embedded>& pictures, std::size_t totalS
 
 bool setOrientation(const std::filesystem::path& file, int orientation) {
     if (!TestSupport::hasProgram("exiftool")) return false;
-    const auto result = TestSupport::runProgram(
+    TestSupport::runChecked(
         {"exiftool", "-q", "-n", "-overwrite_original", "-Orientation=" + std::to_string(orientation), file.string()});
-    if (result.exitCode != 0) throw std::runtime_error("exiftool failed: " + result.errors);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,12 @@ ProgramResult runProgram(const std::vector<std::string>& arguments, const std::f
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+ProgramResult runChecked(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder) {
+    ProgramResult result = runProgram(arguments, workingFolder);
+    if (result.exitCode != 0) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
     return result;
 }
 

@@ -15,6 +15,10 @@ struct ProgramResult {
 // Runs a program with the given arguments (no shell involved), optionally in a working folder, and waits for it.
 ProgramResult runProgram(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder = {});
 
+// The same for a program that must succeed: throws std::runtime_error ("<program> failed: <its errors>") unless
+// it exits with 0.
+ProgramResult runChecked(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder = {});
+
 // True when the named program is on PATH.
 bool hasProgram(const std::string& name);
 
