@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -255,14 +256,11 @@ TEST(AICuller, EstimatesTheTokensOfARun) {
 
 namespace {
 
-// The markers of the segments before the picture data.
+// An application segment other than JFIF's (APP0) before the picture data.
 bool hasApplicationSegmentBeyondJFIF(const ByteKit::Bytes& jpeg) {
-    std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-        if (jpeg[at + 1] > 0xE0 && jpeg[at + 1] <= 0xEF) return true;
-        at += 2 + (static_cast<std::size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3]);
-    }
-    return false;
+    const auto segments = Pictures::headerSegments(jpeg);
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const Pictures::Segment& segment) { return segment.marker > 0xE0 && segment.marker <= 0xEF; });
 }
 
 } // namespace

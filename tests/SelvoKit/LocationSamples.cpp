@@ -24,11 +24,9 @@ void put(Bytes& bytes, std::size_t at, std::uint32_t value, int size, bool littl
 
 // Where the segment after the first APP1 "Exif" segment starts (after the start of image when there is none).
 std::size_t afterExif(const Bytes& jpeg) {
-    std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-        const std::size_t end = at + 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
-        if (jpeg[at + 1] == 0xE1 && jpeg[at + 4] == 'E' && jpeg[at + 5] == 'x') return end;
-        at = end;
+    for (const Pictures::Segment& segment : Pictures::headerSegments(jpeg)) {
+        if (segment.marker == 0xE1 && jpeg[segment.offset + 4] == 'E' && jpeg[segment.offset + 5] == 'x')
+            return segment.end();
     }
     return 2;
 }

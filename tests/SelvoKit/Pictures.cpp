@@ -55,13 +55,21 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality) {
     return bytes;
 }
 
+std::vector<Segment> headerSegments(const ByteKit::Bytes& jpeg) {
+    std::vector<Segment> segments;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
+        segments.push_back({at, jpeg[at + 1], 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3])});
+        at = segments.back().end();
+    }
+    return segments;
+}
+
 namespace {
 
-// Where the first header segment of `marker` starts, walking the segments from the start of image.
+// Where the first header segment of `marker` starts.
 std::optional<std::size_t> segmentOffset(const ByteKit::Bytes& jpeg, std::uint8_t marker) {
-    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
-        if (jpeg[at + 1] == marker) return at;
-        at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    for (const Segment& segment : headerSegments(jpeg)) {
+        if (segment.marker == marker) return segment.offset;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "SelvoKit/Image.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,17 @@ bool near(const Colour& a, const Colour& b, int tolerance = 24);
 SelvoKit::Image filled(int width, int height, const Colour& colour);
 
 ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
+
+// One segment of a JPEG stream's header: where its 0xFF stands, its marker and its whole size.
+struct Segment {
+    std::size_t offset = 0;
+    std::uint8_t marker = 0;
+    std::size_t size = 0;
+
+    std::size_t end() const { return offset + size; }
+};
+// The segments from the start of image up to the first start of scan, as far as they can be walked.
+std::vector<Segment> headerSegments(const ByteKit::Bytes& jpeg);
 // The frame header of a JPEG stream rewritten to claim another picture size.
 ByteKit::Bytes withFrameSize(ByteKit::Bytes jpeg, int width, int height);
 // A JPEG stream with an EXIF segment after its start of image holding `thumbnail`, as cameras store theirs.
