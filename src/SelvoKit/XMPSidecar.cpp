@@ -151,12 +151,8 @@ std::optional<std::string> rewritten(const std::optional<std::string>& existing,
 
 std::optional<Rating> read(const std::filesystem::path& sidecar) {
     try {
-        ByteKit::FileSource source(sidecar);
-        if (source.size() > maxReadBytes) return std::nullopt;
-        const auto bytes = source.read(0, source.size());
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!UnicodeText::isValidUTF8(text)) return std::nullopt;
-        return parse(text);
+        const auto text = existingText(sidecar);
+        return text ? parse(*text) : std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
