@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempDir.h"
+
 #include <cstddef>
 #include <filesystem>
 
@@ -17,10 +19,10 @@ public:
     ScratchVolume& operator=(const ScratchVolume&) = delete;
 
     bool mounted() const { return isMounted; }
-    const std::filesystem::path& path() const { return folder; }
+    const std::filesystem::path& path() const { return folder.path(); }
 
 private:
-    std::filesystem::path folder;
+    TempDir folder;
     bool isMounted = false;
 };
 
