@@ -1,5 +1,7 @@
 #include "ExifBlock.h"
 
+#include "Pictures.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,9 +47,7 @@ ExifBlock::ExifBlock(bool littleEndian) : bytes(size, 0), littleEndian(littleEnd
     std::fill_n(bytes.begin() + thumbnail, 16, 0xAB);
 }
 
-void ExifBlock::put(std::size_t at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> 8 * (littleEndian ? i : size - 1 - i));
-}
+void ExifBlock::put(std::size_t at, std::uint32_t value, int size) { Pictures::putNumber(bytes, at, value, size, littleEndian); }
 
 std::uint32_t ExifBlock::get(std::size_t at, int size) const {
     std::uint32_t value = 0;

@@ -14,10 +14,6 @@
 namespace HostilePictures {
 namespace {
 
-void appendLittle(ByteKit::Bytes& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void writeToBytes(png_structp png, png_bytep data, png_size_t length) {
     auto& bytes = *static_cast<ByteKit::Bytes*>(png_get_io_ptr(png));
     bytes.insert(bytes.end(), data, data + length);
@@ -64,13 +60,13 @@ ByteKit::Bytes sharedStripTIFF(std::uint32_t width, std::uint32_t height, std::u
     const std::uint32_t dataAt = countsAt + strips * 4;
 
     ByteKit::Bytes bytes{'I', 'I', 42, 0};
-    appendLittle(bytes, directory, 4);
-    appendLittle(bytes, entries, 2);
+    Pictures::appendNumber(bytes, directory, 4);
+    Pictures::appendNumber(bytes, entries, 2);
     const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-        appendLittle(bytes, tag, 2);
-        appendLittle(bytes, type, 2);
-        appendLittle(bytes, count, 4);
-        appendLittle(bytes, value, 4);
+        Pictures::appendNumber(bytes, tag, 2);
+        Pictures::appendNumber(bytes, type, 2);
+        Pictures::appendNumber(bytes, count, 4);
+        Pictures::appendNumber(bytes, value, 4);
     };
     constexpr std::uint16_t shortType = 3, longType = 4;
     entry(256, longType, 1, width);
@@ -83,10 +79,10 @@ ByteKit::Bytes sharedStripTIFF(std::uint32_t width, std::uint32_t height, std::u
     entry(278, longType, 1, rowsPerStrip);
     entry(279, longType, strips, countsAt);
     entry(284, shortType, 1, 1); // contiguous samples
-    appendLittle(bytes, 0, 4);
-    for (int i = 0; i < 3; ++i) appendLittle(bytes, 8, 2);
-    for (std::uint32_t i = 0; i < strips; ++i) appendLittle(bytes, dataAt, 4);
-    for (std::uint32_t i = 0; i < strips; ++i) appendLittle(bytes, static_cast<std::uint32_t>(packed.size()), 4);
+    Pictures::appendNumber(bytes, 0, 4);
+    for (int i = 0; i < 3; ++i) Pictures::appendNumber(bytes, 8, 2);
+    for (std::uint32_t i = 0; i < strips; ++i) Pictures::appendNumber(bytes, dataAt, 4);
+    for (std::uint32_t i = 0; i < strips; ++i) Pictures::appendNumber(bytes, static_cast<std::uint32_t>(packed.size()), 4);
     bytes.insert(bytes.end(), packed.begin(), packed.end());
     return bytes;
 }

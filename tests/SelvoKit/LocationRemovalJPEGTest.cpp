@@ -4,6 +4,7 @@
 #include "ExifBlock.h"
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
+#include "Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST(LocationRemovalJPEG, FollowsTheMultiPictureIndexOnlyToPicturesThatAreThere)
         return applied(damaged, *patches);
     };
     const auto put = [](Bytes bytes, std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+        Pictures::putNumber(bytes, at, value, 4);
         return bytes;
     };
     const Bytes secondExif = joined({bytes(exifHeader), ExifBlock(false).withoutLocation()});

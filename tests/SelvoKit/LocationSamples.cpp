@@ -15,12 +15,7 @@
 namespace LocationSamples {
 namespace {
 
-void put(Bytes& bytes, std::size_t at, std::uint32_t value, int size, bool littleEndian) {
-    for (int i = 0; i < size; ++i) {
-        const int shift = 8 * (littleEndian ? i : size - 1 - i);
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> shift);
-    }
-}
+using Pictures::putNumber;
 
 // Where the segment after the first APP1 "Exif" segment starts (after the start of image when there is none).
 std::size_t afterExif(const Bytes& jpeg) {
@@ -168,33 +163,33 @@ bool insidePatches(const std::vector<std::uint64_t>& offsets, const std::vector<
 Bytes multiPicture(const Bytes& first, const Bytes& second, bool littleEndian) {
     constexpr std::size_t directory = 8, entries = 3, list = directory + 2 + 12 * entries + 4, tiffSize = list + 32;
     Bytes segment(4 + 4 + tiffSize, 0);
-    put(segment, 0, 0xFFE2, 2, false);
-    put(segment, 2, static_cast<std::uint32_t>(segment.size() - 2), 2, false);
+    putNumber(segment, 0, 0xFFE2, 2, false);
+    putNumber(segment, 2, static_cast<std::uint32_t>(segment.size() - 2), 2, false);
     std::copy_n("MPF", 4, segment.begin() + 4);
     Bytes tiff(tiffSize, 0);
     tiff[0] = tiff[1] = littleEndian ? 'I' : 'M';
-    put(tiff, 2, 42, 2, littleEndian);
-    put(tiff, 4, directory, 4, littleEndian);
-    put(tiff, directory, entries, 2, littleEndian);
+    putNumber(tiff, 2, 42, 2, littleEndian);
+    putNumber(tiff, 4, directory, 4, littleEndian);
+    putNumber(tiff, directory, entries, 2, littleEndian);
     const auto entry = [&](std::size_t index, std::uint16_t tagNumber, std::uint16_t type, std::uint32_t count) {
         const std::size_t at = directory + 2 + 12 * index;
-        put(tiff, at, tagNumber, 2, littleEndian);
-        put(tiff, at + 2, type, 2, littleEndian);
-        put(tiff, at + 4, count, 4, littleEndian);
+        putNumber(tiff, at, tagNumber, 2, littleEndian);
+        putNumber(tiff, at + 2, type, 2, littleEndian);
+        putNumber(tiff, at + 4, count, 4, littleEndian);
         return at + 8;
     };
     std::copy_n("0100", 4, tiff.begin() + static_cast<long>(entry(0, 0xB000, 7, 4))); // version
-    put(tiff, entry(1, 0xB001, 4, 1), 2, 4, littleEndian);                           // number of pictures
-    put(tiff, entry(2, 0xB002, 7, 32), list, 4, littleEndian);                       // the picture list
+    putNumber(tiff, entry(1, 0xB001, 4, 1), 2, 4, littleEndian);                      // number of pictures
+    putNumber(tiff, entry(2, 0xB002, 7, 32), list, 4, littleEndian);                  // the picture list
 
     const std::size_t insertAt = afterExif(first);
     const std::size_t firstSize = first.size() + segment.size();
     const std::size_t tiffStart = insertAt + 8;
-    put(tiff, list, 0x030000, 4, littleEndian); // baseline primary picture
-    put(tiff, list + 4, static_cast<std::uint32_t>(firstSize), 4, littleEndian);
-    put(tiff, list + 16, 0x010001, 4, littleEndian); // large thumbnail
-    put(tiff, list + 20, static_cast<std::uint32_t>(second.size()), 4, littleEndian);
-    put(tiff, list + 24, static_cast<std::uint32_t>(firstSize - tiffStart), 4, littleEndian);
+    putNumber(tiff, list, 0x030000, 4, littleEndian); // baseline primary picture
+    putNumber(tiff, list + 4, static_cast<std::uint32_t>(firstSize), 4, littleEndian);
+    putNumber(tiff, list + 16, 0x010001, 4, littleEndian); // large thumbnail
+    putNumber(tiff, list + 20, static_cast<std::uint32_t>(second.size()), 4, littleEndian);
+    putNumber(tiff, list + 24, static_cast<std::uint32_t>(firstSize - tiffStart), 4, littleEndian);
     std::copy(tiff.begin(), tiff.end(), segment.begin() + 8);
 
     Bytes file(first.begin(), first.begin() + static_cast<long>(insertAt));
