@@ -1,5 +1,7 @@
 #include "SelvoKit/ExivSourceIo.h"
 
+#include "SelvoKit/TIFFView.h"
+
 #include <exiv2/error.hpp>
 
 #include <algorithm>
@@ -59,11 +61,6 @@ private:
         return value;
     }
 
-    static std::uint64_t typeSize(std::uint64_t type) {
-        static constexpr std::uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-        return type < std::size(sizes) ? sizes[type] : 0;
-    }
-
     static bool linksDirectories(std::uint64_t tag) {
         return tag == 0x8769 || tag == 0x8825 || tag == 0xA005 || tag == 0x014A; // Exif, GPS, interop, SubIFDs
     }
@@ -78,12 +75,13 @@ private:
         const std::uint64_t entries = std::min<std::uint64_t>(count, table.size() / 12);
         for (std::uint64_t i = 0; i < entries; ++i) {
             const std::uint8_t* entry = table.data() + i * 12;
-            const std::uint64_t tag = number(entry, 2), type = number(entry + 2, 2), values = number(entry + 4, 4);
-            const std::uint64_t size = typeSize(type) * values;
+            const std::uint64_t tag = number(entry, 2), values = number(entry + 4, 4);
+            const auto type = static_cast<std::uint16_t>(number(entry + 2, 2));
+            const std::uint64_t size = TIFFEntry::typeSize(type) * values;
             const bool inline_ = size <= 4;
             const std::uint64_t valueOffset = inline_ ? 0 : number(entry + 8, 4);
             if (!inline_ && size <= maxValueBytes) add({valueOffset, size});
-            if (!linksDirectories(tag) || (typeSize(type) != 4 && type != 13)) continue;
+            if (!linksDirectories(tag) || (TIFFEntry::typeSize(type) != 4 && type != 13)) continue;
             const auto links = inline_ ? ByteKit::Bytes(entry + 8, entry + 12) : bytes(valueOffset, std::min<std::uint64_t>(size, 4 * maxDirectories));
             for (std::size_t k = 0; k + 4 <= links.size() && k / 4 < values; k += 4) pending.push_back(number(links.data() + k, 4));
         }

@@ -4,11 +4,11 @@
 
 namespace SelvoKit {
 
-std::uint64_t TIFFEntry::valueSize() const {
+std::uint64_t TIFFEntry::typeSize(std::uint16_t type) {
     // Byte, ASCII, short, long, rational, signed byte, undefined, signed short, signed long, signed
     // rational, float, double, IFD.
     static constexpr std::uint8_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    return type < std::size(sizes) ? sizes[type] * static_cast<std::uint64_t>(count) : 0;
+    return type < std::size(sizes) ? sizes[type] : 0;
 }
 
 std::optional<TIFFView> TIFFView::open(std::span<const std::uint8_t> bytes) {

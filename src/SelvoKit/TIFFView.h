@@ -15,8 +15,10 @@ struct TIFFEntry {
     std::uint32_t value = 0;    // the value field: the value itself when it fits in four bytes, else its offset
     std::uint64_t position = 0; // where the entry's twelve bytes start
 
+    // The bytes of one value of a type; 0 for an unknown type.
+    static std::uint64_t typeSize(std::uint16_t type);
     // The bytes of the value (0 for an unknown type), counted in 64 bits so no count overflows.
-    std::uint64_t valueSize() const;
+    std::uint64_t valueSize() const { return typeSize(type) * count; }
     bool isInline() const { return valueSize() <= 4; }
 };
 
