@@ -21,4 +21,11 @@ inline std::uint64_t be64(std::span<const std::uint8_t> bytes, std::size_t offse
     return std::uint64_t{be32(bytes, offset)} << 32 | be32(bytes, offset + 4);
 }
 
+// A number of `size` bytes, 0 to 8, as length prefixes and item fields of varying size are stored.
+inline std::uint64_t beN(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = value << 8 | bytes[offset + i];
+    return value;
+}
+
 } // namespace MediaKit

@@ -58,8 +58,7 @@ std::optional<std::uint64_t> mediaDataStart(const FileLayout& layout, const BoxR
 
 // A quick look at the first length prefix, so that most positions need no picture test.
 bool plausibleLength(std::span<const std::uint8_t> data, std::size_t at, std::size_t prefix, std::size_t limit) {
-    std::uint64_t length = 0;
-    for (std::size_t i = 0; i < prefix; ++i) length = length << 8 | data[at + i];
+    const std::uint64_t length = beN(data, at, prefix);
     return length >= 2 && length + prefix <= limit;
 }
 
@@ -162,8 +161,7 @@ bool cutOffByTheEnd(const ByteKit::ByteSource& source, const NALFormat& format, 
     if (remaining < prefix + 3 || prefix == 0 || prefix > 4) return false;
     ByteKit::Bytes tail = source.read(pictureEnd, static_cast<std::size_t>(std::min<std::uint64_t>(remaining, maxFrameSize)));
     if (tail.size() < prefix + 3) return false;
-    std::uint64_t length = 0;
-    for (std::size_t i = 0; i < prefix; ++i) length = length << 8 | tail[i];
+    const std::uint64_t length = beN(tail, 0, prefix);
     if (length + prefix <= remaining || length + prefix > maxFrameSize) return false;
     // Test the unit's header as if the unit ended with the file.
     const std::uint64_t present = std::min<std::uint64_t>(tail.size() - prefix, (std::uint64_t{1} << (8 * prefix)) - 1);

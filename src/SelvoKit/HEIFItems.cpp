@@ -33,8 +33,7 @@ public:
             failed = true;
             return 0;
         }
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) value = value << 8 | bytes[at + i];
+        const std::uint64_t value = MediaKit::beN(bytes, at, size);
         at += size;
         return value;
     }
