@@ -3,9 +3,9 @@
 
 #include "ByteKit/DeviceError.h"
 #include "DriveReaders.h"
+#include "HandoffShoot.h"
 #include "support/Files.h"
 #include "support/ScratchVolume.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +29,10 @@ std::set<std::string> filesBelow(const std::filesystem::path& folder) {
     return files;
 }
 
-struct Shoot {
-    TestSupport::TempDir dir;
-    std::filesystem::path root = dir / "card";
-    std::filesystem::path destination = dir / "backup";
-
-    std::filesystem::path write(const std::string& relative, const std::string& contents) const {
-        return dir.write("card/" + relative, contents);
-    }
-    Shot shot(const std::string& id, const std::vector<std::string>& names) const {
-        std::vector<std::filesystem::path> files;
-        for (const auto& name : names) files.push_back(write(name, "bytes of " + name));
-        return Shot(id, files);
-    }
-};
-
 } // namespace
 
 TEST(HandoffCopy, NothingToCopyWritesNothing) {
-    Shoot shoot;
+    HandoffShoot shoot;
     std::vector<double> reports;
     const auto result =
         Handoff::copy({}, shoot.root, shoot.destination, false, [&](double fraction) { reports.push_back(fraction); });
@@ -57,7 +42,7 @@ TEST(HandoffCopy, NothingToCopyWritesNothing) {
 }
 
 TEST(HandoffCopy, CopiesFilesAndSidecarsIntoTheMirror) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto pair = shoot.shot("Day 1/IMG_0042", {"Day 1/IMG_0042.CR3", "Day 1/IMG_0042.JPG"});
     const auto sidecar = shoot.write("Day 1/IMG_0042.xmp", "sidecar");
     const auto outside = shoot.dir.write("elsewhere/DSC_1.NEF", "outside");
@@ -79,7 +64,7 @@ TEST(HandoffCopy, CopiesFilesAndSidecarsIntoTheMirror) {
 }
 
 TEST(HandoffCopy, SourcesGoInCodePointOrderAndOnceEach) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const std::string composed = "caf\xC3\xA9.jpg";     // é as one code point
     const std::string decomposed = "cafe\xCC\x81.jpg";  // e and a combining accent: another file on Linux
     // Each file of its own size, so that the progress tells which one finished.
@@ -108,7 +93,7 @@ TEST(HandoffCopy, SourcesGoInCodePointOrderAndOnceEach) {
 }
 
 TEST(HandoffCopy, IdenticalFilesAreAlreadyThere) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shots = std::vector<Shot>{shoot.shot("IMG_1", {"IMG_1.CR3", "IMG_1.JPG"})};
     Handoff::copy(shots, shoot.root, shoot.destination, false);
     struct stat before {};
@@ -128,7 +113,7 @@ TEST(HandoffCopy, IdenticalFilesAreAlreadyThere) {
 }
 
 TEST(HandoffCopy, AShotThatCannotKeepItsNamesTakesOneNumberForAllItsFiles) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shot = shoot.shot("IMG_0042", {"IMG_0042.CR3", "IMG_0042.JPG"});
     shoot.write("IMG_0042.xmp", "sidecar");
     Handoff::copy({shot}, shoot.root, shoot.destination, false);
@@ -151,7 +136,7 @@ TEST(HandoffCopy, AShotThatCannotKeepItsNamesTakesOneNumberForAllItsFiles) {
 }
 
 TEST(HandoffCopy, SomethingOtherThanAFileAtThePlaceIsNeverOpened) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shots = std::vector<Shot>{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3"})};
     std::filesystem::create_directories(shoot.destination / "A.CR3");
     ASSERT_EQ(::mkfifo((shoot.destination / "B.CR3").c_str(), 0600), 0);
@@ -162,7 +147,7 @@ TEST(HandoffCopy, SomethingOtherThanAFileAtThePlaceIsNeverOpened) {
 }
 
 TEST(HandoffCopy, ACopyThatReadsBackDifferentlyIsRemovedAndNamed) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const std::vector<Shot> shots{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3", "B.JPG"})};
     try {
         Handoff::copy(shots, shoot.root, shoot.destination, false, {}, DriveReaders::damagingCopyOf("B.JPG"));
@@ -177,7 +162,7 @@ TEST(HandoffCopy, ACopyThatReadsBackDifferentlyIsRemovedAndNamed) {
 }
 
 TEST(HandoffCopy, AFailedReadBackLeavesNoTemporaryFile) {
-    Shoot shoot;
+    HandoffShoot shoot;
     EXPECT_THROW(Handoff::copy({shoot.shot("A", {"A.CR3"})}, shoot.root, shoot.destination, false, {},
                                DriveReaders::failing()),
                  ByteKit::DeviceError);
@@ -185,8 +170,8 @@ TEST(HandoffCopy, AFailedReadBackLeavesNoTemporaryFile) {
 }
 
 TEST(HandoffCopy, EmptyFilesReportNoProgress) {
-    Shoot shoot;
-    const auto empty = shoot.dir.write("card/empty.jpg", "");
+    HandoffShoot shoot;
+    const auto empty = shoot.write("empty.jpg", "");
     std::vector<double> reports;
     const auto result = Handoff::copy({Shot("empty", {empty})}, shoot.root, shoot.destination, false,
                                       [&](double fraction) { reports.push_back(fraction); });
@@ -195,7 +180,7 @@ TEST(HandoffCopy, EmptyFilesReportNoProgress) {
 }
 
 TEST(HandoffCopy, RefusesADestinationInsideTheShoot) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shots = std::vector<Shot>{shoot.shot("A", {"A.CR3"})};
     std::filesystem::create_directories(shoot.root / "Copies");
     std::filesystem::create_directory_symlink(shoot.root / "Copies", shoot.dir / "link");
@@ -214,7 +199,7 @@ TEST(HandoffCopy, RefusesADestinationInsideTheShoot) {
 }
 
 TEST(HandoffCopy, LocationThatCannotBeRemovedIsCountedAndTheCopyStillMade) {
-    Shoot shoot;
+    HandoffShoot shoot;
     // Not a JPEG the location remover can read: the copy is plain and says so.
     const auto shots = std::vector<Shot>{shoot.shot("IMG_1", {"IMG_1.CR3", "IMG_1.JPG"}), shoot.shot("P", {"P.png"})};
     const auto result = Handoff::copy(shots, shoot.root, shoot.destination, true);
@@ -228,7 +213,7 @@ TEST(HandoffCopy, LocationThatCannotBeRemovedIsCountedAndTheCopyStillMade) {
 TEST(HandoffCopy, AFullDriveLeavesNothingUnderARealName) {
     TestSupport::ScratchVolume drive(1 << 20);
     if (!drive.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto small = shoot.shot("A", {"A.JPG"});
     const auto large = shoot.write("B.CR3", std::string(2 << 20, 'b'));
     try {

@@ -1,33 +1,17 @@
 #include "SelvoKit/HandoffFailure.h"
 #include "SelvoKit/HandoffMoves.h"
 
+#include "HandoffShoot.h"
 #include "support/Files.h"
 #include "support/ScratchVolume.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace Handoff = SelvoKit::Handoff;
 using SelvoKit::Shot;
 
-namespace {
-
-struct Shoot {
-    TestSupport::TempDir dir;
-    std::filesystem::path root = dir / "card";
-    std::filesystem::path rejected = root / "Rejected";
-
-    Shot shot(const std::string& id, const std::vector<std::string>& names) const {
-        std::vector<std::filesystem::path> files;
-        for (const auto& name : names) files.push_back(dir.write("card/" + name, name));
-        return Shot(id, files);
-    }
-};
-
-} // namespace
-
 TEST(HandoffMoves, NoRejectsMoveNothing) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto result = Handoff::moveRejects({}, shoot.root);
     EXPECT_TRUE(result.moves.empty());
     EXPECT_FALSE(result.failure);
@@ -35,9 +19,9 @@ TEST(HandoffMoves, NoRejectsMoveNothing) {
 }
 
 TEST(HandoffMoves, ShotFilesAndSidecarMoveIntoTheMirrorAndBack) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shot = shoot.shot("Day 1/IMG_0042", {"Day 1/IMG_0042.CR3", "Day 1/IMG_0042.JPG"});
-    const auto sidecar = shoot.dir.write("card/Day 1/IMG_0042.xmp", "sidecar");
+    const auto sidecar = shoot.write("Day 1/IMG_0042.xmp", "sidecar");
     const auto result = Handoff::moveRejects({shot}, shoot.root);
     ASSERT_FALSE(result.failure) << *result.failure;
     EXPECT_EQ(result.moves, (std::vector<Handoff::Move>{
@@ -54,7 +38,7 @@ TEST(HandoffMoves, ShotFilesAndSidecarMoveIntoTheMirrorAndBack) {
     EXPECT_EQ(back.shots, 1);
     EXPECT_TRUE(back.left.empty());
     EXPECT_FALSE(back.failure);
-    EXPECT_EQ(TestSupport::fileText(shot.files[1]), "Day 1/IMG_0042.JPG");
+    EXPECT_EQ(TestSupport::fileText(shot.files[1]), "bytes of Day 1/IMG_0042.JPG");
     EXPECT_TRUE(std::filesystem::exists(shoot.rejected / "Day 1")) << "folders made in Rejected stay";
 
     const auto twice = Handoff::undo(result.moves);
@@ -63,9 +47,9 @@ TEST(HandoffMoves, ShotFilesAndSidecarMoveIntoTheMirrorAndBack) {
 }
 
 TEST(HandoffMoves, ATakenNameNumbersTheWholeShot) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto shot = shoot.shot("IMG_0042", {"IMG_0042.CR3", "IMG_0042.JPG"});
-    shoot.dir.write("card/Rejected/IMG_0042.JPG", "an earlier reject");
+    shoot.write("Rejected/IMG_0042.JPG", "an earlier reject");
     const auto result = Handoff::moveRejects({shot}, shoot.root);
     ASSERT_FALSE(result.failure);
     ASSERT_EQ(result.moves.size(), 2u);
@@ -75,12 +59,12 @@ TEST(HandoffMoves, ATakenNameNumbersTheWholeShot) {
 }
 
 TEST(HandoffMoves, PuttingBackSkipsTakenPlacesAndGoneFilesAndCounts) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const std::vector<Shot> shots{shoot.shot("A", {"A.CR3", "A.JPG"}), shoot.shot("B", {"B.CR3"}),
                                   shoot.shot("C", {"C.CR3"})};
     const auto result = Handoff::moveRejects(shots, shoot.root);
     ASSERT_EQ(result.moves.size(), 4u);
-    shoot.dir.write("card/A.JPG", "a new file in its place");
+    shoot.write("A.JPG", "a new file in its place");
     std::filesystem::remove(shoot.rejected / "C.CR3");
 
     const auto back = Handoff::undo(result.moves);
@@ -89,16 +73,16 @@ TEST(HandoffMoves, PuttingBackSkipsTakenPlacesAndGoneFilesAndCounts) {
     EXPECT_EQ(back.left, (std::vector<Handoff::Move>{result.moves[1]}));
     EXPECT_FALSE(back.failure);
     EXPECT_EQ(TestSupport::fileText(shoot.root / "A.JPG"), "a new file in its place");
-    EXPECT_EQ(TestSupport::fileText(shoot.rejected / "A.JPG"), "A.JPG");
+    EXPECT_EQ(TestSupport::fileText(shoot.rejected / "A.JPG"), "bytes of A.JPG");
     EXPECT_TRUE(std::filesystem::exists(shoot.root / "A.CR3"));
     EXPECT_TRUE(std::filesystem::exists(shoot.root / "B.CR3"));
 }
 
 TEST(HandoffMoves, AFailurePartWayKeepsTheMovesMade) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto first = shoot.shot("A", {"A.CR3"});
     const auto second = shoot.shot("Day 2/B", {"Day 2/B.CR3"});
-    shoot.dir.write("card/Rejected/Day 2", "a file where a folder must go");
+    shoot.write("Rejected/Day 2", "a file where a folder must go");
     const auto result = Handoff::moveRejects({first, second}, shoot.root);
     EXPECT_EQ(result.moves, (std::vector<Handoff::Move>{{first.files[0], shoot.rejected / "A.CR3", "A"}}));
     ASSERT_TRUE(result.failure);
@@ -110,7 +94,7 @@ TEST(HandoffMoves, AFailurePartWayKeepsTheMovesMade) {
 TEST(HandoffMoves, NothingMovesAcrossFileSystems) {
     TestSupport::ScratchVolume other(1 << 20);
     if (!other.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto here = shoot.shot("A", {"A.CR3"});
     std::filesystem::create_directories(shoot.root);
     std::filesystem::create_directory_symlink(other.path(), shoot.rejected);

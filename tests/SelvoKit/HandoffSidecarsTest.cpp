@@ -3,6 +3,7 @@
 #include "SelvoKit/XMPSidecar.h"
 #include "SelvoKit/XMPSidecarFailure.h"
 
+#include "HandoffShoot.h"
 #include "support/Files.h"
 #include "support/ScratchVolume.h"
 #include "support/TempDir.h"
@@ -18,30 +19,19 @@ using SelvoKit::Shot;
 
 namespace {
 
-struct Shoot {
-    TestSupport::TempDir dir;
-    std::filesystem::path root = dir / "card";
-
-    Shot shot(const std::string& id, const std::vector<std::string>& names) const {
-        std::vector<std::filesystem::path> files;
-        for (const auto& name : names) files.push_back(dir.write("card/" + name, name));
-        return Shot(id, files);
-    }
-};
-
 const Rating picked{3, Rating::Flag::pick, Rating::Label::red};
 
 } // namespace
 
 TEST(HandoffSidecars, BesideEveryRAWFileThatIsRatedOrHasOne) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const std::vector<Shot> shots{
         shoot.shot("Day 1/IMG_1", {"Day 1/IMG_1.CR3", "Day 1/IMG_1.JPG"}), // rated pair
         shoot.shot("IMG_2", {"IMG_2.JPG"}),                                 // rated, no RAW
         shoot.shot("IMG_3", {"IMG_3.NEF"}),                                 // unrated, with a sidecar
         shoot.shot("IMG_4", {"IMG_4.NEF"}),                                 // unrated, none
     };
-    const auto editorSidecar = shoot.dir.write("card/IMG_3.xmp", XMPSidecar::fresh(Rating{4}));
+    const auto editorSidecar = shoot.write("IMG_3.xmp", XMPSidecar::fresh(Rating{4}));
     const SelvoKit::RatingsMap ratings{{"Day 1/IMG_1", picked}, {"IMG_2", picked}};
     EXPECT_EQ(Handoff::writeSidecars(shots, ratings), 2);
     EXPECT_EQ(XMPSidecar::read(shoot.root / "Day 1/IMG_1.xmp"), picked);
@@ -51,20 +41,20 @@ TEST(HandoffSidecars, BesideEveryRAWFileThatIsRatedOrHasOne) {
 }
 
 TEST(HandoffSidecars, ASidecarThatCannotTakeItsRatingStopsTheStepBeforeAnythingIsWritten) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const std::vector<Shot> shots{shoot.shot("A", {"A.CR3"}), shoot.shot("B", {"B.CR3"})};
-    const auto broken = shoot.dir.write("card/B.xmp", "<rdf:Description xmp:Rating=\"2\"/>");
+    const auto broken = shoot.write("B.xmp", "<rdf:Description xmp:Rating=\"2\"/>");
     EXPECT_THROW(Handoff::writeSidecars(shots, {{"A", picked}, {"B", picked}}), XMPSidecar::Failure);
     EXPECT_FALSE(std::filesystem::exists(shoot.root / "A.xmp"));
     EXPECT_EQ(TestSupport::fileText(broken), "<rdf:Description xmp:Rating=\"2\"/>");
 }
 
 TEST(HandoffSidecars, IntoAMirrorKeepingTheShootsSidecars) {
-    Shoot shoot;
+    HandoffShoot shoot;
     const auto mirror = shoot.dir / "sidecars";
     const std::vector<Shot> shots{shoot.shot("Day 1/IMG_1", {"Day 1/IMG_1.CR3"}), shoot.shot("IMG_2", {"IMG_2.CR3"})};
     const std::string editor = XMPSidecar::fresh(Rating{1}) + "<!-- develop settings -->\n";
-    const auto shootSidecar = shoot.dir.write("card/Day 1/IMG_1.xmp", editor);
+    const auto shootSidecar = shoot.write("Day 1/IMG_1.xmp", editor);
     const auto mirrorSidecar = shoot.dir.write("sidecars/IMG_2.xmp", XMPSidecar::fresh(Rating{5}));
     const SelvoKit::RatingsMap ratings{{"Day 1/IMG_1", picked}, {"IMG_2", picked}};
 
@@ -77,13 +67,12 @@ TEST(HandoffSidecars, IntoAMirrorKeepingTheShootsSidecars) {
 }
 
 TEST(HandoffSidecars, BesideTheCopiesWhereverThePlacementPutThem) {
-    Shoot shoot;
-    const auto destination = shoot.dir / "backup";
+    HandoffShoot shoot;
     const auto shot = shoot.shot("IMG_1", {"IMG_1.CR3"});
-    const Handoff::Placements placed{{shot.files[0], destination / "IMG_1 2.CR3"}};
-    EXPECT_EQ(Handoff::writeSidecars({shot}, {{"IMG_1", picked}}, shoot.root, destination, placed), 1);
-    EXPECT_EQ(XMPSidecar::read(destination / "IMG_1 2.xmp"), picked);
-    EXPECT_FALSE(std::filesystem::exists(destination / "IMG_1.xmp"));
+    const Handoff::Placements placed{{shot.files[0], shoot.destination / "IMG_1 2.CR3"}};
+    EXPECT_EQ(Handoff::writeSidecars({shot}, {{"IMG_1", picked}}, shoot.root, shoot.destination, placed), 1);
+    EXPECT_EQ(XMPSidecar::read(shoot.destination / "IMG_1 2.xmp"), picked);
+    EXPECT_FALSE(std::filesystem::exists(shoot.destination / "IMG_1.xmp"));
 }
 
 TEST(HandoffSidecars, ReadOnlyVolumeIsNotWritableAndGetsNoProbe) {
