@@ -2,8 +2,6 @@
 
 #include "ByteKit/MemorySource.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace MovieBuilding {
@@ -33,20 +31,6 @@ Bytes text(const char* characters) { return Bytes(characters, characters + std::
 
 std::shared_ptr<const ByteKit::ByteSource> memory(Bytes bytes) {
     return std::make_shared<ByteKit::MemorySource>(std::move(bytes));
-}
-
-Bytes ZeroPaddedSource::read(std::uint64_t offset, std::size_t count) const {
-    if (offset >= total) return {};
-    Bytes result(static_cast<std::size_t>(std::min<std::uint64_t>(count, total - offset)), 0);
-    for (std::size_t i = 0; i < result.size() && offset + i < start.size(); ++i) result[i] = start[offset + i];
-    return result;
-}
-
-Bytes FailingSource::read(std::uint64_t offset, std::size_t count) const {
-    if (offset + count > failAt) throw ByteKit::DeviceError::readFailed(std::max(offset, failAt), EIO);
-    if (offset >= bytes.size()) return {};
-    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), offset + count));
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 } // namespace MovieBuilding

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ByteKit/ByteSource.h"
-#include "ByteKit/DeviceError.h"
 #include "MediaKit/BoxReader.h"
 #include "MediaKit/BoxWriter.h"
 
@@ -36,33 +35,5 @@ std::string failure(Operation operation) {
     }
     return "no error";
 }
-
-// A source of `size` bytes that holds `start` at its beginning and zeros after it, without storing them.
-class ZeroPaddedSource final : public ByteKit::ByteSource {
-public:
-    ZeroPaddedSource(Bytes start, std::uint64_t size) : start(std::move(start)), total(size) {}
-    std::uint64_t size() const override { return total; }
-    long badReads() const override { return 0; }
-    std::string descriptionForReport() const override { return "padded"; }
-    Bytes read(std::uint64_t offset, std::size_t count) const override;
-
-private:
-    Bytes start;
-    std::uint64_t total;
-};
-
-// A source whose reads fail at and after `failAt`, as a card that is pulled out.
-class FailingSource final : public ByteKit::ByteSource {
-public:
-    FailingSource(Bytes bytes, std::uint64_t failAt) : bytes(std::move(bytes)), failAt(failAt) {}
-    std::uint64_t size() const override { return bytes.size(); }
-    long badReads() const override { return 0; }
-    std::string descriptionForReport() const override { return "failing"; }
-    Bytes read(std::uint64_t offset, std::size_t count) const override;
-
-private:
-    Bytes bytes;
-    std::uint64_t failAt;
-};
 
 } // namespace MovieBuilding

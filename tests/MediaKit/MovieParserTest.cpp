@@ -4,6 +4,7 @@
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "MoviePeers.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -209,12 +210,12 @@ TEST(MovieParser, DamageInsideTheMovieBoxLosesWhatFollows) {
 TEST(MovieParser, ImplausibleAndFailingReadsAreErrors) {
     // An "mvhd" that claims 2^29 payload bytes inside a movie box of that size.
     const Bytes start = concat({fileType, Bytes{0x20, 0, 0, 16, 'm', 'o', 'o', 'v', 0x20, 0, 0, 8, 'm', 'v', 'h', 'd'}});
-    const BoxReader huge(std::make_shared<ZeroPaddedSource>(start, start.size() + (1u << 29) + 16));
+    const BoxReader huge(std::make_shared<TestSupport::PaddedSource>(start, start.size() + (1u << 29) + 16));
     EXPECT_EQ(failure([&] { MovieParser::parse(huge); }),
               MediaError::malformed("mvhd box is implausibly large").what());
 
     const Bytes file = concat({fileType, box("moov", trak({}))});
-    const BoxReader failing(std::make_shared<FailingSource>(file, fileType.size() + 20));
+    const BoxReader failing(std::make_shared<TestSupport::PaddedSource>(file, file.size(), fileType.size() + 20));
     EXPECT_THROW(MovieParser::parse(failing), ByteKit::DeviceError);
 }
 

@@ -7,6 +7,7 @@
 #include "MovieBuilding.h"
 #include "MovieClips.h"
 #include "support/Files.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(MovieWriter, FailuresLeaveNothingBehind) {
     } catch (const MediaError& error) {
         EXPECT_EQ(error, MediaError::malformed("the file ended early"));
     }
-    EXPECT_THROW(MovieWriter::write(oneSample(0), {{std::make_shared<FailingSource>(Bytes(100, 1), 50), {0, 100}}}, file),
+    EXPECT_THROW(MovieWriter::write(oneSample(0), {{std::make_shared<TestSupport::PaddedSource>(Bytes(100, 1), 100, 50), {0, 100}}}, file),
                  ByteKit::DeviceError);
     EXPECT_THROW(MovieWriter::write(oneSample(0), {}, folder / "missing" / "out.mp4"), std::filesystem::filesystem_error);
     EXPECT_EQ(TestSupport::fileBytes(file), Bytes(5000, 9));

@@ -1,6 +1,7 @@
 #include "ByteKit/DeviceError.h"
 #include "MediaKit/NALUnits.h"
 #include "MovieBuilding.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(NALUnits, LearningHeadersFromAReferenceStream) {
     EXPECT_EQ(format.mostSlices, std::nullopt);
 
     format.knownHeaders = std::unordered_set<std::uint16_t>{0x65};
-    const FailingSource failing(stream, 10);
+    const TestSupport::PaddedSource failing(stream, stream.size(), 10);
     EXPECT_THROW(format.learnHeaders(samples, failing, 600), ByteKit::DeviceError);
     EXPECT_EQ(format.knownHeaders, (std::unordered_set<std::uint16_t>{0x65}));
 }

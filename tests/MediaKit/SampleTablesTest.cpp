@@ -1,6 +1,7 @@
 #include "MediaKit/MediaError.h"
 #include "MediaKit/SampleTables.h"
 #include "MovieBuilding.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST(SampleTables, ImplausibleTablesAreRefused) {
 
     // A child whose payload is 2^29 bytes or more is not read.
     const Bytes start = concat({Bytes{0x20, 0, 0, 16, 's', 't', 'b', 'l'}, Bytes{0x20, 0, 0, 8, 's', 't', 's', 'z'}});
-    const BoxReader reader(std::make_shared<ZeroPaddedSource>(start, (1ull << 29) + 32));
+    const BoxReader reader(std::make_shared<TestSupport::PaddedSource>(start, (1ull << 29) + 32));
     try {
         SampleTables::read(*reader.box(0), reader);
         FAIL() << "read a huge table";

@@ -9,6 +9,7 @@
 #include "MoviePeers.h"
 #include "support/Files.h"
 #include "support/Program.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,9 @@ TEST(VideoRepairDiagnosis, WhatIsWrongWithAClip) {
     EXPECT_EQ(repair.diagnose(memory(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4")))), Diagnosis::healthy());
 
     // A failing card is not a damaged file.
-    const auto moovAt = MovieParser::layout(BoxReader(memory(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4"))))).moov->offset;
-    EXPECT_THROW(repair.diagnose(std::make_shared<FailingSource>(TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4")), moovAt + 20)),
+    const Bytes clip = TestSupport::fileBytes(MovieClips::clip("h264-aac.mp4"));
+    const auto moovAt = MovieParser::layout(BoxReader(memory(clip))).moov->offset;
+    EXPECT_THROW(repair.diagnose(std::make_shared<TestSupport::PaddedSource>(clip, clip.size(), moovAt + 20)),
                  ByteKit::DeviceError);
 
     std::mt19937 random(7);

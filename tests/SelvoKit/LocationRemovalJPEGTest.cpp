@@ -5,6 +5,7 @@
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
 #include "Pictures.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ TEST(LocationRemovalJPEG, ReadsOnlyTheHeadersOfALargeFile) {
 TEST(LocationRemovalJPEG, GivesNothingWhenAReadFails) {
     const Bytes file = jpeg({exifSegment(ExifBlock(true))});
     // A card pulled out while the Exif segment is read.
-    EXPECT_EQ(SelvoKit::LocationRemoval::patches(LocationSamples::PaddedSource(file, file.size(), 40)), std::nullopt);
+    EXPECT_EQ(SelvoKit::LocationRemoval::patches(TestSupport::PaddedSource(file, file.size(), 40)), std::nullopt);
 }
 
 } // namespace

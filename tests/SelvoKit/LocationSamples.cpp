@@ -1,13 +1,12 @@
 #include "LocationSamples.h"
 
-#include "ByteKit/DeviceError.h"
 #include "ImageFixtures.h"
 #include "Pictures.h"
 #include "support/Files.h"
+#include "support/PaddedSource.h"
 #include "support/Program.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -82,19 +81,10 @@ Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value) {
 
 Bytes cut(const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)); }
 
-Bytes PaddedSource::read(std::uint64_t offset, std::size_t count) const {
-    if (offset + count > failAt) throw ByteKit::DeviceError::readFailed(offset, EIO);
-    if (offset >= total) return {};
-    Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, total - offset)), 0);
-    for (std::size_t i = 0; i < bytes.size() && offset + i < start.size(); ++i) bytes[i] = start[offset + i];
-    bytesRead += bytes.size();
-    return bytes;
-}
-
 LargeFilePatches patchesOfLargeFile(const Bytes& start) {
-    const PaddedSource source(start, std::uint64_t{8} << 30);
+    const TestSupport::PaddedSource source(start, std::uint64_t{8} << 30);
     auto patches = SelvoKit::LocationRemoval::patches(source);
-    return {std::move(patches), source.bytesRead};
+    return {std::move(patches), source.bytesRead()};
 }
 
 Path patchedCopy(const Path& file, const std::vector<SelvoKit::BytePatch>& patches) {

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,25 +38,6 @@ bool wellFormed(const std::vector<SelvoKit::BytePatch>& patches, std::uint64_t f
 // A damaged copy of the bytes: the byte at `at` replaced, or the bytes cut to `length`.
 Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value);
 Bytes cut(const Bytes& bytes, std::size_t length);
-
-// A large file without its bulk: the bytes, then zeros up to `size`, never stored. Counts the bytes read;
-// reads reaching past `failAt` fail, as on a card pulled out.
-class PaddedSource final : public ByteKit::ByteSource {
-public:
-    PaddedSource(Bytes start, std::uint64_t size, std::uint64_t failAt = std::numeric_limits<std::uint64_t>::max())
-        : start(std::move(start)), total(size), failAt(failAt) {}
-    std::uint64_t size() const override { return total; }
-    long badReads() const override { return 0; }
-    std::string descriptionForReport() const override { return "padded"; }
-    Bytes read(std::uint64_t offset, std::size_t count) const override;
-
-    mutable std::uint64_t bytesRead = 0;
-
-private:
-    Bytes start;
-    std::uint64_t total;
-    std::uint64_t failAt;
-};
 
 // The patches for an 8 GiB file that starts with the bytes, and how many bytes finding them read.
 struct LargeFilePatches {

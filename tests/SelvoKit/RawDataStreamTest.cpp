@@ -1,7 +1,7 @@
 #include "SelvoKit/RawDataStream.h"
 
-#include "ByteKit/DeviceError.h"
 #include "ByteKit/MemorySource.h"
+#include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,6 @@ using SelvoKit::RawDataStream;
 namespace {
 
 ByteKit::Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
-
-// Serves its first `good` bytes, then fails like a pulled card.
-class FailingSource final : public ByteKit::ByteSource {
-public:
-    FailingSource(ByteKit::Bytes bytes, std::uint64_t good) : data(std::move(bytes)), good(good) {}
-    std::uint64_t size() const override { return data.size(); }
-    long badReads() const override { return 0; }
-    std::string descriptionForReport() const override { return "failing"; }
-    ByteKit::Bytes read(std::uint64_t offset, std::size_t count) const override {
-        if (offset + count > good) throw ByteKit::DeviceError::readFailed(offset, 5);
-        return {data.begin() + static_cast<long>(offset), data.begin() + static_cast<long>(offset + count)};
-    }
-
-private:
-    ByteKit::Bytes data;
-    std::uint64_t good;
-};
 
 } // namespace
 
@@ -91,7 +74,7 @@ TEST(RawDataStream, ServesReadsAcrossAndBeyondItsWindow) {
 }
 
 TEST(RawDataStream, AFailedReadEndsTheStreamAndIsReported) {
-    const FailingSource source(ByteKit::Bytes(200 * 1024, 'a'), 100);
+    const TestSupport::PaddedSource source(ByteKit::Bytes(200 * 1024, 'a'), 200 * 1024, 100);
     RawDataStream stream(source);
     ByteKit::Bytes got(50);
     EXPECT_EQ(stream.read(got.data(), 1, got.size()), 0); // the window read fails past the good bytes
