@@ -1,6 +1,6 @@
 #include "SelvoKit/DriveReader.h"
 
-#include "ByteKit/UncachedRead.h"
+#include "ByteKit/UncachedFile.h"
 
 namespace SelvoKit {
 namespace {

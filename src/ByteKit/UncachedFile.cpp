@@ -1,4 +1,4 @@
-#include "ByteKit/UncachedRead.h"
+#include "ByteKit/UncachedFile.h"
 
 #include "ByteKit/DeviceError.h"
 
