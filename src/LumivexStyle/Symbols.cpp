@@ -19,7 +19,7 @@ struct Entry {
 };
 
 // Symbol names the views use → Material Icons code points.
-constexpr std::array<Entry, 23> table{{
+constexpr std::array<Entry, 26> table{{
     {"sparkles", 0xe65f},                // auto_awesome
     {"chevron.left", 0xe5cb},            // chevron_left
     {"wand.and.stars", 0xe663},          // auto_fix_high
@@ -43,6 +43,9 @@ constexpr std::array<Entry, 23> table{{
     {"keyboard", 0xe312},                // keyboard
     {"lock", 0xe897},                    // lock
     {"exclamationmark.triangle.fill", 0xe002}, // warning
+    {"arrow.up.forward.app", 0xe89e},    // open_in_new
+    {"checkmark.circle.fill", 0xe86c},   // check_circle
+    {"lock.fill", 0xe897},               // lock
 }};
 
 QString family() {

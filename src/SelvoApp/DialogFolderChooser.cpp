@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -23,37 +25,80 @@ void fitColumns(QFileDialog& folders) {
     header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 }
 
-} // namespace
+// A save panel that takes a folder standing under the chosen name as an item to replace (a plug-in is a
+// folder) instead of entering it, once the user agrees.
+class ItemSaveDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
 
-std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(const Request& request) {
-    QDialog panel;
-    panel.setWindowTitle(request.title);
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const QFileInfo item(chosen.value(0));
+        if (chosen.size() != 1 || !item.isDir() || item.suffix() != defaultSuffix()) {
+            QFileDialog::accept();
+            return;
+        }
+        const auto answer = QMessageBox::question(
+            this, windowTitle(), tr("%1 already exists.\nDo you want to replace it?").arg(item.fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) QDialog::accept();
+    }
+};
+
+// Shows a file dialog embedded in a panel, below the message; the dialog's choice, or nothing when cancelled.
+std::optional<std::filesystem::path> runPanel(const QString& title, const QString& text, QFileDialog* files,
+                                              QDialog& panel) {
+    panel.setWindowTitle(title);
     panel.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&panel);
 
-    auto* message = new QLabel(request.message);
+    auto* message = new QLabel(text);
     message->setObjectName("message");
     message->setWordWrap(true);
     layout->addWidget(message);
 
     // The dialog is embedded as a widget, so the message can stand above it.
+    files->setWindowFlags(Qt::Widget);
+    fitColumns(*files);
+    layout->addWidget(files);
+    panel.resize(720, 480);
+    QObject::connect(files, &QFileDialog::accepted, &panel, &QDialog::accept);
+    QObject::connect(files, &QFileDialog::rejected, &panel, &QDialog::reject);
+
+    if (panel.exec() != QDialog::Accepted) return std::nullopt;
+    const auto chosen = files->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return std::filesystem::path(chosen.front().toStdString());
+}
+
+void startIn(QFileDialog& files, const std::filesystem::path& folder) {
+    if (!folder.empty()) files.setDirectory(QString::fromStdString(folder.string()));
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> DialogFolderChooser::chooseFolder(const Request& request) {
+    QDialog panel;
     auto* folders = new QFileDialog(&panel);
-    folders->setWindowFlags(Qt::Widget);
     folders->setOption(QFileDialog::DontUseNativeDialog);
     folders->setOption(QFileDialog::ShowDirsOnly);
     folders->setFileMode(QFileDialog::Directory);
     folders->setLabelText(QFileDialog::Accept, request.prompt);
-    if (!request.startFolder.empty()) folders->setDirectory(QString::fromStdString(request.startFolder.string()));
-    fitColumns(*folders);
-    layout->addWidget(folders);
-    panel.resize(720, 480);
-    QObject::connect(folders, &QFileDialog::accepted, &panel, &QDialog::accept);
-    QObject::connect(folders, &QFileDialog::rejected, &panel, &QDialog::reject);
+    startIn(*folders, request.startFolder);
+    return runPanel(request.title, request.message, folders, panel);
+}
 
-    if (panel.exec() != QDialog::Accepted) return std::nullopt;
-    const auto chosen = folders->selectedFiles();
-    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
-    return std::filesystem::path(chosen.front().toStdString());
+std::optional<std::filesystem::path> DialogFolderChooser::chooseSaveLocation(const SaveRequest& request) {
+    QDialog panel;
+    auto* files = new ItemSaveDialog(&panel);
+    files->setOption(QFileDialog::DontUseNativeDialog);
+    files->setAcceptMode(QFileDialog::AcceptSave);
+    files->setFileMode(QFileDialog::AnyFile);
+    files->setLabelText(QFileDialog::Accept, request.prompt);
+    files->setDefaultSuffix(QFileInfo(request.proposedName).suffix());
+    startIn(*files, request.startFolder);
+    files->selectFile(request.proposedName);
+    return runPanel(request.title, request.message, files, panel);
 }
 
 } // namespace SelvoApp

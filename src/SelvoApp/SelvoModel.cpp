@@ -2,6 +2,7 @@
 
 #include "SelvoApp/CatalogKeeper.h"
 #include "SelvoApp/Delivery.h"
+#include "SelvoApp/HandoffRun.h"
 #include "SelvoApp/MountWatcher.h"
 #include "SelvoApp/Prefetcher.h"
 
@@ -51,7 +52,8 @@ SelvoModel::SelvoModel(SelvoServices services, QObject* parent)
       showChecks_(storedBooleanOrTrue(*services_.defaults, "ShowChecks")),
       previews_(std::make_shared<SelvoKit::PreviewLoader>(previewCostLimit)),
       delivery_(std::make_shared<Delivery>(*this)),
-      prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)) {
+      prefetcher_(std::make_unique<Prefetcher>(previews_, services_.tasks)),
+      handoff_(std::make_unique<HandoffRun>(*this)) {
     // Every save's result reaches the model, also after its folder was closed or another opened.
     catalogs_ = std::make_unique<CatalogKeeper>(
         services_.catalogDirectory, services_.tasks,

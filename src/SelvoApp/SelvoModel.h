@@ -33,6 +33,7 @@ namespace SelvoApp {
 
 class CatalogKeeper;
 class Delivery;
+class HandoffRun;
 class Prefetcher;
 struct AskAIRequest;
 struct AskAIWatcher;
@@ -205,6 +206,9 @@ public:
     // Requested when the model goes (the application quits): transfers to an AI service end then.
     std::stop_token aiStop() const { return aiStop_.get_token(); }
 
+    // The hand-off: one run at a time, which outlives the sheet that started it.
+    HandoffRun& handoff() const { return *handoff_; }
+
     // Long side in pixels of the single-photo view's previews: the main screen's longer side in device pixels,
     // at most 3840; 2560 without a screen.
     static int screenPixels();
@@ -335,6 +339,7 @@ private:
     std::shared_ptr<Delivery> delivery_;
     std::unique_ptr<Prefetcher> prefetcher_;
     std::stop_source aiStop_;
+    std::unique_ptr<HandoffRun> handoff_;
 };
 
 // Sets a published field and signals when the value changed; true when it did.

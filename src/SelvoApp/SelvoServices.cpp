@@ -2,6 +2,7 @@
 
 #include "SelvoApp/DialogFolderChooser.h"
 #include "SelvoApp/FolderAccess.h"
+#include "SelvoApp/LightroomPlugin.h"
 #include "SelvoApp/MountWatcher.h"
 #include "SelvoApp/ThreadPoolTaskRunner.h"
 #include "SelvoApp/TimerScheduler.h"
@@ -22,6 +23,8 @@ SelvoServices SelvoServices::standard(const std::vector<std::string>& arguments)
         .sandboxed = FolderAccess::isSandboxed(),
         .showSettings = {},
         .aiTransport = nullptr,
+        .handoffReadBack = {},
+        .lightroomPlugin = LightroomPlugin::bundled(),
     };
 }
 

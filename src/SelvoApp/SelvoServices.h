@@ -6,9 +6,12 @@
 #include "SelvoApp/UserDefaults.h"
 #include "SelvoApp/Volumes.h"
 
+#include "SelvoKit/DriveReader.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +37,14 @@ struct SelvoServices {
     std::function<void()> showSettings;
     // What Ask an AI requests go through; null: the standard HTTPS transport.
     std::shared_ptr<SelvoKit::HTTPTransport> aiTransport;
+    // How the hand-off reads its copies back; empty: from the drive, past the cache.
+    SelvoKit::ReadBack handoffReadBack;
+    // The Lightroom Classic plug-in the hand-off sheet saves, when this copy of the application has it.
+    std::optional<std::filesystem::path> lightroomPlugin;
 
     // The application's own: defaults in the user's config folder with `arguments` (the command line, program
     // name first) on top, the standard catalogs directory, Qt dialogs and timers, thread pools, the process's
-    // mount table, and the sandbox state of the process.
+    // mount table, the sandbox state of the process, and the plug-in that came with the application.
     static SelvoServices standard(const std::vector<std::string>& arguments);
 };
 

@@ -1,9 +1,7 @@
 #include "SelvoApp/Views/AskAIView.h"
 
 #include "LumivexStyle/Brand.h"
-#include "LumivexStyle/ProminentButton.h"
 #include "LumivexStyle/Spinner.h"
-#include "LumivexStyle/Symbols.h"
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/AISettings.h"
 #include "SelvoApp/AskAIRun.h"
@@ -14,6 +12,7 @@
 #include "SelvoApp/Views/AskAITexts.h"
 #include "SelvoApp/Views/LinkButton.h"
 #include "SelvoApp/Views/NamedColours.h"
+#include "SelvoApp/Views/SheetParts.h"
 #include "SelvoApp/Views/TrimmedBlanks.h"
 
 #include <QComboBox>
@@ -31,32 +30,6 @@ using LumivexStyle::TextColour;
 using LumivexStyle::TextStyle;
 using SelvoKit::Rating;
 namespace AIProviders = SelvoKit::AIProviders;
-
-QLabel* symbol(std::string_view name, int size, const QColor& colour) {
-    auto* label = new QLabel;
-    label->setPixmap(LumivexStyle::Symbols::icon(name, colour).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QWidget* pane(QLayout* content) {
-    auto* widget = new QWidget;
-    content->setContentsMargins(0, 0, 0, 0);
-    widget->setLayout(content);
-    return widget;
-}
-
-QPushButton* button(const QString& title) {
-    auto* made = new QPushButton(title);
-    made->setAutoDefault(false);
-    return made;
-}
-
-QPushButton* prominent(const QString& title) {
-    auto* made = new LumivexStyle::ProminentButton(title);
-    made->setAutoDefault(false);
-    return made;
-}
 
 } // namespace
 
@@ -100,7 +73,7 @@ AskAIView* AskAIView::fill(QDialog& dialog, SelvoModel& model, PreviewFeed& feed
 QWidget* AskAIView::makeHeader() {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(symbol("sparkles", 28, LumivexStyle::Brand::accent()), 0, Qt::AlignVCenter);
+    row->addWidget(SheetParts::symbol("sparkles", 28, LumivexStyle::Brand::accent()), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(LumivexStyle::textLabel(QStringLiteral("Ask an AI"), TextStyle::title2, TextColour::primary,
@@ -108,7 +81,7 @@ QWidget* AskAIView::makeHeader() {
     subtitleText = LumivexStyle::textLabel({}, TextStyle::body, TextColour::secondary);
     titles->addWidget(subtitleText);
     row->addLayout(titles, 1);
-    return pane(row);
+    return SheetParts::pane(row);
 }
 
 QWidget* AskAIView::makeSetup() {
@@ -121,12 +94,12 @@ QWidget* AskAIView::makeSetup() {
     column->addWidget(LumivexStyle::wrappingLabel(QStringLiteral("You'll need an API key from the AI company; they bill your account for "
                                               "what you use. Selvo adds no charge."),
                                TextStyle::callout, TextColour::secondary));
-    setUp = button(QStringLiteral("Set Up in Settings…"));
+    setUp = SheetParts::button(QStringLiteral("Set Up in Settings…"));
     connect(setUp, &QPushButton::clicked, this, [this] {
         if (model.services().showSettings) model.services().showSettings();
     });
     column->addWidget(setUp, 0, Qt::AlignLeft);
-    setup = pane(column);
+    setup = SheetParts::pane(column);
     return setup;
 }
 
@@ -142,18 +115,12 @@ QWidget* AskAIView::makeConsent() {
     privacy = new LinkButton;
     LumivexStyle::styleText(privacy, TextStyle::body);
     column->addWidget(privacy, 0, Qt::AlignLeft);
-    consent = pane(column);
+    consent = SheetParts::pane(column);
     return consent;
 }
 
 QWidget* AskAIView::makeErrorRow() {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(symbol("exclamationmark.triangle.fill", 16, NamedColours::orange()), 0, Qt::AlignTop);
-    errorLabel = LumivexStyle::wrappingLabel({}, TextStyle::body);
-    LumivexStyle::setTextColour(errorLabel, NamedColours::orange());
-    row->addWidget(errorLabel, 1);
-    errorLine = pane(row);
+    errorLine = SheetParts::notice("exclamationmark.triangle.fill", NamedColours::orange(), errorLabel);
     return errorLine;
 }
 
@@ -163,7 +130,7 @@ QWidget* AskAIView::makeProgressRow() {
     row->addWidget(new LumivexStyle::Spinner(LumivexStyle::Spinner::Size::small), 0, Qt::AlignVCenter);
     statusLabel = LumivexStyle::textLabel({}, TextStyle::callout, TextColour::secondary);
     row->addWidget(statusLabel, 1, Qt::AlignVCenter);
-    progressLine = pane(row);
+    progressLine = SheetParts::pane(row);
     return progressLine;
 }
 
@@ -171,28 +138,28 @@ QLayout* AskAIView::makeButtons() {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    cancel = button(QStringLiteral("Cancel"));
+    cancel = SheetParts::button(QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &AskAIView::dismiss);
-    allow = prominent(QStringLiteral("Allow"));
+    allow = SheetParts::prominent(QStringLiteral("Allow"));
     connect(allow, &QPushButton::clicked, this, [this] {
         if (!configured) return;
         AISettings::setConsent(*model.services().defaults, true, configured->provider);
         askingConsent = false;
         run();
     });
-    sendPreviews = prominent({});
+    sendPreviews = SheetParts::prominent({});
     connect(sendPreviews, &QPushButton::clicked, this, &AskAIView::send);
-    showOnly = button(QStringLiteral("Show Only These"));
+    showOnly = SheetParts::button(QStringLiteral("Show Only These"));
     connect(showOnly, &QPushButton::clicked, this, [this] {
         model.setFilter(SelvoModel::Filter::ai);
         emit dismiss();
     });
-    pickThese = prominent({});
+    pickThese = SheetParts::prominent({});
     connect(pickThese, &QPushButton::clicked, this, [this] {
         model.pickUnflagged(resultIDs());
         emit dismiss();
     });
-    done = button(QStringLiteral("Done"));
+    done = SheetParts::button(QStringLiteral("Done"));
     connect(done, &QPushButton::clicked, this, &AskAIView::dismiss);
     for (QPushButton* each : {cancel, allow, sendPreviews, showOnly, pickThese, done}) row->addWidget(each);
     return row;

@@ -15,6 +15,7 @@
 #include "SelvoApp/Views/AskAIView.h"
 #include "SelvoApp/Views/BrowserKeys.h"
 #include "SelvoApp/Views/GridView.h"
+#include "SelvoApp/Views/HandoffView.h"
 #include "SelvoApp/Views/InspectorView.h"
 #include "SelvoApp/Views/LoupeView.h"
 #include "SelvoApp/Views/Sheet.h"
@@ -87,8 +88,9 @@ BrowserView::BrowserView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidg
     column->addWidget(new LumivexStyle::Divider);
     column->addWidget(makeStatusBar());
 
-    handoffSheetHost = new Sheet(this, [this] { return model.showHandoff(); },
-                                 [this](bool on) { model.setShowHandoff(on); });
+    handoffSheetHost = new Sheet(
+        this, [this] { return model.showHandoff(); }, [this](bool on) { model.setShowHandoff(on); },
+        [this](QDialog& dialog) { HandoffView::fill(dialog, model); });
     askAISheetHost = new Sheet(
         this, [this] { return model.showAskAI(); }, [this](bool on) { model.setShowAskAI(on); },
         [this](QDialog& dialog) { AskAIView::fill(dialog, model, feed); });

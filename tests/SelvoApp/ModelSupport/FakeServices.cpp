@@ -77,6 +77,11 @@ std::optional<std::filesystem::path> FakeFolderChooser::chooseFolder(const Reque
     return answer;
 }
 
+std::optional<std::filesystem::path> FakeFolderChooser::chooseSaveLocation(const SaveRequest& request) {
+    saveRequests.push_back(request);
+    return saveAnswer;
+}
+
 SelvoApp::Volumes FakeVolumes::volumes() const {
     return {
         .volumeOf = [this](const std::filesystem::path& path) -> std::optional<SelvoKit::Volume> {
@@ -109,6 +114,8 @@ FakeServices::FakeServices(const std::filesystem::path& catalogs, const std::vec
           .sandboxed = false,
           .showSettings = [shown = settingsShown] { ++*shown; },
           .aiTransport = ai,
+          .handoffReadBack = {},
+          .lightroomPlugin = std::nullopt,
       } {}
 
 } // namespace ModelSupport

@@ -70,13 +70,16 @@ private:
     std::vector<Scheduled> scheduled;
 };
 
-// Answers every request with `answer` and keeps the requests.
+// Answers every folder request with `answer` and every save request with `saveAnswer`, and keeps the requests.
 class FakeFolderChooser final : public SelvoApp::FolderChooser {
 public:
     std::optional<std::filesystem::path> chooseFolder(const Request& request) override;
+    std::optional<std::filesystem::path> chooseSaveLocation(const SaveRequest& request) override;
 
     std::optional<std::filesystem::path> answer;
     std::vector<Request> requests;
+    std::optional<std::filesystem::path> saveAnswer;
+    std::vector<SaveRequest> saveRequests;
 };
 
 // Volumes as a test mounts them: each root folder lexically holds its volume's files.

@@ -36,6 +36,20 @@ std::filesystem::path PhotoFolder::raw(std::string_view relative) const {
     return folder.write(relative, "not really a RAW file");
 }
 
+bool PhotoFolder::cameraRaw(std::string_view relative, const std::vector<std::string>& assignments) const {
+    const auto file = folder / relative;
+    std::filesystem::create_directories(file.parent_path());
+    // exiftool makes new files only of its own kinds: a TIFF-structured ".exif" file, renamed after.
+    auto made = file;
+    made.replace_extension(".exif");
+    std::vector<std::string> arguments{"exiftool", "-q", "-o", made.string()};
+    arguments.insert(arguments.end(), assignments.begin(), assignments.end());
+    if (TestSupport::runProgram(arguments).exitCode != 0) return false;
+    std::error_code error;
+    std::filesystem::rename(made, file, error);
+    return !error;
+}
+
 bool PhotoFolder::sidecar(std::string_view relative, const std::vector<std::string>& assignments) const {
     const auto file = folder / relative;
     std::filesystem::create_directories(file.parent_path());

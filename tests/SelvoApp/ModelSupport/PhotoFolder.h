@@ -25,6 +25,9 @@ public:
     bool tag(std::string_view relative, const std::vector<std::string>& assignments) const;
     // A file standing in for a RAW file (the scan goes by the extension).
     std::filesystem::path raw(std::string_view relative) const;
+    // A RAW-like file as exiftool makes it: a small TIFF structure holding the given camera tags
+    // ("-Make=Nikon"), under the RAW name given ("IMG_1.NEF"); false when exiftool failed.
+    bool cameraRaw(std::string_view relative, const std::vector<std::string>& assignments) const;
     // An XMP sidecar written by exiftool with the given tag assignments ("-XMP-xmp:Rating=3"); false when
     // exiftool failed.
     bool sidecar(std::string_view relative, const std::vector<std::string>& assignments) const;
