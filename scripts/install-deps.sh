@@ -42,6 +42,8 @@ packages=(
   libheif-examples
   # the HTTPS tests make their certificate authority and server certificates with it
   openssl
+  # desktop-file-validate: the install test checks the installed desktop entry with it
+  desktop-file-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

@@ -6,9 +6,8 @@
 #include <QPainterPath>
 
 namespace LumivexSelvo {
-namespace {
 
-QPixmap drawn(int size) {
+QPixmap drawnIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -38,11 +37,9 @@ QPixmap drawn(int size) {
     return pixmap;
 }
 
-} // namespace
-
 QIcon appIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 44, 64, 88, 128, 256}) icon.addPixmap(drawn(size));
+    for (const int size : {16, 32, 44, 64, 88, 128, 256}) icon.addPixmap(drawnIcon(size));
     return icon;
 }
 

@@ -1,5 +1,5 @@
 // Starts the real application in a virtual X server on a generated folder, types rating keys and moves the mouse
-// in its window, and reads the folder's catalog file back from disk.
+// in its window, and reads the folder's catalog file and the hand-off's sidecars back from disk.
 #include "SelvoKit/Catalog.h"
 
 #include "support/Program.h"
@@ -58,17 +58,24 @@ private:
     QProcess server;
 };
 
-// The application on a virtual display, opened on a shoot of photos of the given colours ("A.jpg", "B.jpg", …).
+// The application on a virtual display, opened on a shoot of photos of the given colours ("A.jpg", "B.jpg", …),
+// each with a RAW twin ("A.NEF", a small TIFF structure with camera tags as exiftool makes it) when asked for.
 class RunningApplication {
 public:
     // Blocked: a file stands where the catalogs folder belongs, so every save fails until it is unblocked.
     enum class Catalogs { usable, blocked };
+    enum class Twins { none, raw };
 
-    explicit RunningApplication(const std::vector<QColor>& colours, Catalogs catalogs = Catalogs::usable) {
+    explicit RunningApplication(const std::vector<QColor>& colours, Catalogs catalogs = Catalogs::usable,
+                                Twins twins = Twins::none)
+        : photos(colours.size()) {
         std::filesystem::create_directories(shoot);
         if (catalogs == Catalogs::blocked) home.write(std::filesystem::relative(catalogsFolder, home.path()).string(), "");
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            writePhoto(shoot / (std::string(1, char('A' + i)) + ".jpg"), colours[i]);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const std::string name(1, char('A' + i));
+            writePhoto(shoot / (name + ".jpg"), colours[i]);
+            if (twins == Twins::raw) writeRaw(shoot / (name + ".NEF"));
+        }
         if (display.name.isEmpty()) return;
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -82,20 +89,14 @@ public:
         environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
         application.setProcessEnvironment(environment);
         application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        application.start(SELVO_APPLICATION, {"-LXOpenFolder", QString::fromStdString(shoot.string())});
-        if (!application.waitForStarted(10000)) return;
+        launch({});
+    }
 
-        // The title names the folder once its photos are listed.
-        const std::string title = "^Shoot .* " + std::to_string(colours.size()) + " of " +
-                                  std::to_string(colours.size()) + " photos$";
-        QElapsedTimer waited;
-        waited.start();
-        while (window.empty() && waited.elapsed() < patience) {
-            const auto found = xdotool({"search", "--onlyvisible", "--name", title});
-            if (found.exitCode == 0) window = found.output.substr(0, found.output.find('\n'));
-            else QTest::qWait(250);
-        }
-        if (!window.empty()) xdotool({"windowfocus", "--sync", window});
+    // Ends the application and starts it again on the same shoot and home, with more launch arguments.
+    void restart(const QStringList& arguments) {
+        QVERIFY(terminate());
+        window.clear();
+        launch(arguments);
     }
 
     ~RunningApplication() {
@@ -104,6 +105,23 @@ public:
     }
 
     bool started() const { return !window.empty(); }
+
+    // Gives the focus to a window of the application with exactly this title; false when none shows in time.
+    bool focus(const std::string& title) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            const auto found = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            if (found.exitCode == 0) {
+                const auto id = found.output.substr(0, found.output.find('\n'));
+                return xdotool({"windowfocus", "--sync", id}).exitCode == 0;
+            }
+            QTest::qWait(250);
+        }
+        return false;
+    }
+
+    std::filesystem::path operator/(const std::string& name) const { return shoot / name; }
 
     TestSupport::ProgramResult xdotool(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"env", "DISPLAY=" + display.name.toStdString(), "xdotool"});
@@ -175,6 +193,33 @@ public:
     }
 
 private:
+    void launch(const QStringList& arguments) {
+        application.start(SELVO_APPLICATION, QStringList{"-LXOpenFolder", QString::fromStdString(shoot.string())} + arguments);
+        if (!application.waitForStarted(10000)) return;
+
+        // The title names the folder once its photos are listed.
+        const std::string title =
+            "^Shoot .* " + std::to_string(photos) + " of " + std::to_string(photos) + " photos$";
+        QElapsedTimer waited;
+        waited.start();
+        while (window.empty() && waited.elapsed() < 60000) {
+            const auto found = xdotool({"search", "--onlyvisible", "--name", title});
+            if (found.exitCode == 0) window = found.output.substr(0, found.output.find('\n'));
+            else QTest::qWait(250);
+        }
+        if (!window.empty()) xdotool({"windowfocus", "--sync", window});
+    }
+
+    static void writeRaw(const std::filesystem::path& file) {
+        auto made = file;
+        made.replace_extension(".exif"); // exiftool makes new files only of its own kinds
+        const auto written = TestSupport::runProgram(
+            {"exiftool", "-q", "-o", made.string(), "-Make=Nikon", "-Model=NIKON Z 6", "-DateTimeOriginal=2024:05:18 16:42:07"});
+        QCOMPARE(written.exitCode, 0);
+        std::filesystem::rename(made, file);
+    }
+
+    std::size_t photos;
     TestSupport::TempDir home;
     const std::filesystem::path shoot = home / "Shoot";
     const std::filesystem::path catalogsFolder = home / "data" / "Lumivex Selvo" / "Catalogs";
@@ -246,6 +291,38 @@ private slots:
         QCOMPARE(ratings["B"]["flag"].get<std::string>(), std::string("pick"));
         QCOMPARE(ratings["C"]["flag"].get<std::string>(), std::string("reject"));
         QCOMPARE(ratings["D"]["stars"].get<int>(), 3);
+    }
+
+    // Culled with keys, handed off from the sheet the launch key opens with Return: the sidecars beside the RAW
+    // files read as exiftool reads them, and the flags file is there.
+    void returnInTheHandOffSheetWritesSidecarsThatEditorsRead() {
+        if (!TestSupport::hasProgram("exiftool")) QSKIP("needs exiftool (scripts/install-deps.sh installs it)");
+        RunningApplication app({Qt::red, Qt::green, Qt::blue}, RunningApplication::Catalogs::usable,
+                               RunningApplication::Twins::raw);
+        QVERIFY2(app.started(), "the browser window did not show the folder");
+        app.keys({"5", "p", "x"}); // A gets 5 stars; B is picked; C is rejected
+        QVERIFY2(app.ratings(3).size() == 3, "the catalog did not receive three ratings");
+
+        app.restart({"-LXShowHandoff", "YES"});
+        QVERIFY2(app.started(), "the browser window did not show the folder again");
+        QVERIFY2(app.focus("Hand Off"), "the hand-off sheet did not show");
+        app.keys({"Return"});
+
+        const auto flags = app / ".lumivex-selvo-flags.txt";
+        QElapsedTimer waited;
+        waited.start();
+        while (!std::filesystem::exists(flags) && waited.elapsed() < 20000) QTest::qWait(200);
+        QVERIFY2(std::filesystem::exists(flags), "the flags file was not written");
+        const auto read = TestSupport::runProgram({"exiftool", "-j", "-XMP-xmp:Rating", "-XMP-dc:Subject",
+                                                   (app / "A.xmp").string(), (app / "B.xmp").string(),
+                                                   (app / "C.xmp").string()});
+        QCOMPARE(read.exitCode, 0);
+        const auto sidecars = nlohmann::json::parse(read.output);
+        QCOMPARE(sidecars.size(), std::size_t(3));
+        QCOMPARE(sidecars[0]["Rating"].get<int>(), 5);
+        QCOMPARE(sidecars[1]["Subject"].get<std::string>(), std::string("Selvo Pick"));
+        QCOMPARE(sidecars[2]["Subject"].get<std::string>(), std::string("Selvo Reject"));
+        QVERIFY(app.terminate());
     }
 };
 
