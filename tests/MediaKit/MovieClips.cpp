@@ -10,7 +10,6 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -103,7 +102,7 @@ void changeBitRates(const std::filesystem::path& file) {
     };
     const std::size_t decoder = skipDescriptorHeader(skipDescriptorHeader(at + 8) + 3); // after the stream id and flags
     for (std::size_t i = 2; i < 13; ++i) bytes.at(decoder + i) ^= static_cast<std::uint8_t>(0x5A + i);
-    save(file, bytes);
+    TestSupport::writeFile(file, bytes);
 }
 
 } // namespace
@@ -146,7 +145,7 @@ const std::vector<std::filesystem::path>& actionCamera() {
     const std::filesystem::path dir = folder() / "action-camera";
     std::filesystem::create_directories(dir);
     const ByteKit::Bytes state(64, 'S');
-    save(dir / "state.bin", state);
+    TestSupport::writeFile(dir / "state.bin", state);
     for (const std::string chapter : {"01", "02"}) {
         const std::filesystem::path recorded = dir / ("recorded" + chapter + ".mov");
         ffmpeg(source("1") + std::vector<std::string>{"-map", "0:v", "-map", "1:a"} + h264 + aac +
@@ -174,11 +173,5 @@ std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& fil
 }
 
 MediaKit::Movie read(const std::filesystem::path& file) { return MediaKit::MovieParser::parse(MediaKit::BoxReader(open(file))); }
-
-void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
 
 } // namespace MovieClips

@@ -39,6 +39,4 @@ std::filesystem::path scratch();
 std::shared_ptr<const ByteKit::ByteSource> open(const std::filesystem::path& file);
 MediaKit::Movie read(const std::filesystem::path& file);
 
-void save(const std::filesystem::path& file, const ByteKit::Bytes& bytes);
-
 } // namespace MovieClips

@@ -130,7 +130,7 @@ TEST(MovieWriter, MediaIsCopiedSegmentAfterSegmentWithProgress) {
 TEST(MovieWriter, FailuresLeaveNothingBehind) {
     const std::filesystem::path folder = MovieClips::scratch();
     const std::filesystem::path file = folder / "out.mp4";
-    MovieClips::save(file, Bytes(5000, 9));
+    TestSupport::writeFile(file, Bytes(5000, 9));
 
     try {
         MovieWriter::write(oneSample(0), {{memory(Bytes(10, 1)), {0, 100}}}, file);

@@ -51,7 +51,7 @@ std::filesystem::path withReferenceLevelOne(const std::filesystem::path& file) {
         for (std::uint64_t at = sample.offset; at + 4 < sample.offset + sample.size; at += 4 + be32(bytes, at))
             if (bytes[at + 4] & 0x60) bytes[at + 4] = static_cast<std::uint8_t>((bytes[at + 4] & 0x9F) | 0x20);
     const std::filesystem::path patched = MovieClips::scratch() / "other-model.mp4";
-    MovieClips::save(patched, bytes);
+    TestSupport::writeFile(patched, bytes);
     return patched;
 }
 
@@ -151,7 +151,7 @@ TEST(VideoRebuild, Failures) {
               MediaError::malformed("no media data (mdat) was found").what());
     EXPECT_EQ(failure([&] { rebuild(concat({noIndex, box("mdat", Bytes(5000, 0))}), clip); }), MediaError::noVideo().what());
     const std::filesystem::path withoutIndex = MovieClips::scratch() / "no-index.mp4";
-    MovieClips::save(withoutIndex, damaged);
+    TestSupport::writeFile(withoutIndex, damaged);
     EXPECT_EQ(failure([&] { rebuild(damaged, withoutIndex); }), MediaError::malformed("its index (moov) is missing").what());
 }
 

@@ -33,7 +33,7 @@ Bytes withoutIndex(const std::filesystem::path& file) {
 
 std::filesystem::path saved(const Bytes& bytes, const char* name = "damaged.mp4") {
     const std::filesystem::path file = MovieClips::scratch() / name;
-    MovieClips::save(file, bytes);
+    TestSupport::writeFile(file, bytes);
     return file;
 }
 

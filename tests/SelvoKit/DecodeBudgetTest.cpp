@@ -4,6 +4,7 @@
 #include "ImageFixtures.h"
 #include "MemoryRise.h"
 #include "Pictures.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include "SelvoKit/ImageFile.h"
@@ -76,11 +77,11 @@ struct Picture {
 };
 
 const Picture pictures[] = {
-    {"baseline JPEG", "baseline.jpg", [](auto& file) { ImageFixtures::writeFile(file, encodedJPEG(0)); }},
+    {"baseline JPEG", "baseline.jpg", [](auto& file) { TestSupport::writeFile(file, encodedJPEG(0)); }},
     {"progressive JPEG", "progressive.jpg",
-     [](auto& file) { ImageFixtures::writeFile(file, encodedJPEG(TJFLAG_PROGRESSIVE)); }},
-    {"PNG", "plain.png", [](auto& file) { ImageFixtures::writeFile(file, HostilePictures::blackPNG(side, side)); }},
-    {"TIFF", "plain.tif", [](auto& file) { ImageFixtures::writeFile(file, HostilePictures::sharedStripTIFF(side, side, 16)); }},
+     [](auto& file) { TestSupport::writeFile(file, encodedJPEG(TJFLAG_PROGRESSIVE)); }},
+    {"PNG", "plain.png", [](auto& file) { TestSupport::writeFile(file, HostilePictures::blackPNG(side, side)); }},
+    {"TIFF", "plain.tif", [](auto& file) { TestSupport::writeFile(file, HostilePictures::sharedStripTIFF(side, side, 16)); }},
 };
 
 } // namespace
@@ -124,7 +125,7 @@ TEST(DecodeBudget, APictureLargerThanTheWholeBudgetIsRefused) {
     // 15,000² progressive: its coefficients (675 MB) fit beside a preview, not beside the full picture (900 MB).
     TestSupport::TempDir dir;
     const auto file = dir / "huge.jpg";
-    ImageFixtures::writeFile(file, HostilePictures::progressiveJPEGClaiming(15'000, 15'000));
+    TestSupport::writeFile(file, HostilePictures::progressiveJPEGClaiming(15'000, 15'000));
     EXPECT_FALSE(ImageFile::decode(file, 15'000));
 }
 

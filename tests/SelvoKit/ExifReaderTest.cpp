@@ -101,7 +101,7 @@ ImageFixtures::Bytes phoneHEIC(const TestSupport::TempDir& folder) {
     segment.insert(segment.end(), {0, 1, 1});
     segment.insert(segment.end(), profile.begin(), profile.end());
     jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
-    ImageFixtures::writeFile(folder / "in.jpg", jpeg);
+    TestSupport::writeFile(folder / "in.jpg", jpeg);
     const auto encoded = TestSupport::runProgram(
         {"heif-enc", "-q", "90", "-o", (folder / "photo.heic").string(), (folder / "in.jpg").string()});
     EXPECT_EQ(encoded.exitCode, 0) << encoded.errors;
@@ -154,7 +154,7 @@ TEST(ExifReader, ReadsUnsignedRatiosAboveTwoToThe31) {
     // As Fuji's S2 Pro writes them: 1/17 s, f/4.2 and 1.6 mm in numerators and denominators past 2^31.
     TestSupport::TempDir folder;
     const auto file = folder / "DSCF0001.JPG";
-    ImageFixtures::writeFile(file, ImageFixtures::jpeg(16, 12));
+    TestSupport::writeFile(file, ImageFixtures::jpeg(16, 12));
     ImageFixtures::writeTags({{file.string(), "-Make=FUJIFILM", "-Model=FinePixS2Pro",
                                "-ExposureTime#=167772160/2886533120", "-FNumber#=2818572288/671088640",
                                "-ISO=400", "-FocalLength#=2685337600/1677721600"}});
@@ -170,7 +170,7 @@ TEST(ExifReader, KeepsWhatWasDecodedBeforeTheFileBreaks) {
     // The Exif segment is whole; the file ends inside the next segment.
     TestSupport::TempDir folder;
     const auto file = folder / "cut.jpg";
-    ImageFixtures::writeFile(file, ImageFixtures::jpeg(64, 48));
+    TestSupport::writeFile(file, ImageFixtures::jpeg(64, 48));
     std::vector<std::string> tags{file.string(), "-Make=Canon", "-Model=Canon EOS R5", "-Orientation#=6"};
     tags.insert(tags.end(), shotTags.begin(), shotTags.end());
     ImageFixtures::writeTags({tags});

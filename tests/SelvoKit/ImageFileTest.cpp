@@ -26,8 +26,8 @@ struct Format {
 };
 
 const Format formats[] = {
-    {"jpg", [](auto& file) { ImageFixtures::writeFile(file, Pictures::jpeg(Pictures::quadrants(320, 240))); }, 24},
-    {"png", [](auto& file) { ImageFixtures::writeFile(file, Pictures::png(Pictures::quadrants(320, 240))); }, 0},
+    {"jpg", [](auto& file) { TestSupport::writeFile(file, Pictures::jpeg(Pictures::quadrants(320, 240))); }, 24},
+    {"png", [](auto& file) { TestSupport::writeFile(file, Pictures::png(Pictures::quadrants(320, 240))); }, 0},
     {"tif", [](auto& file) { Pictures::writeTIFF(file, Pictures::quadrants(320, 240)); }, 0},
     {"heic", [](auto& file) { std::filesystem::copy_file(TestSupport::fixture("pictures/quadrants.heic"), file); }, 40},
 };
@@ -63,7 +63,7 @@ TEST(ImageFile, EveryRenderedFormatDecodesWithinTheBound) {
 TEST(ImageFile, TheContentNotTheNameChoosesTheDecoder) {
     TestSupport::TempDir dir;
     const auto file = dir / "actually-a-png.jpg";
-    ImageFixtures::writeFile(file, Pictures::png(Pictures::quadrants(64, 48)));
+    TestSupport::writeFile(file, Pictures::png(Pictures::quadrants(64, 48)));
     const auto image = ImageFile::decode(file, 64);
     ASSERT_TRUE(image);
     expectQuadrants(*image, 0);
@@ -74,7 +74,7 @@ TEST(ImageFile, TransparencyComesOutPremultiplied) {
     const Image halfRed = Pictures::filled(8, 8, {255, 0, 0, 128});
     const auto png = dir / "a.png";
     const auto tiff = dir / "a.tif";
-    ImageFixtures::writeFile(png, Pictures::png(halfRed));
+    TestSupport::writeFile(png, Pictures::png(halfRed));
     Pictures::writeTIFF(tiff, halfRed);
     for (const auto& file : {png, tiff}) {
         const auto image = ImageFile::decode(file, 8);
@@ -124,13 +124,13 @@ TEST(ImageFile, DamagedTruncatedAndEmptyFilesGiveNothingOrWhatCanBeDecoded) {
         for (std::size_t i = 64; i < scrambled.size(); i += 3) scrambled[i] = static_cast<std::uint8_t>(scrambled[i] * 31 + 7);
         const auto damaged = dir / ("damaged." + extension);
 
-        ImageFixtures::writeFile(damaged, {});
+        TestSupport::writeFile(damaged, {});
         EXPECT_FALSE(ImageFile::decode(damaged, 100));
-        ImageFixtures::writeFile(damaged, cut(16));
+        TestSupport::writeFile(damaged, cut(16));
         EXPECT_FALSE(ImageFile::decode(damaged, 100));
-        ImageFixtures::writeFile(damaged, cut(bytes.size() / 2)); // may decode as far as it goes
+        TestSupport::writeFile(damaged, cut(bytes.size() / 2)); // may decode as far as it goes
         ImageFile::decode(damaged, 100);
-        ImageFixtures::writeFile(damaged, scrambled);
+        TestSupport::writeFile(damaged, scrambled);
         ImageFile::decode(damaged, 100);
     }
     EXPECT_FALSE(ImageFile::decode(dir / "missing.jpg", 100));
@@ -140,9 +140,9 @@ TEST(ImageFile, DamagedTruncatedAndEmptyFilesGiveNothingOrWhatCanBeDecoded) {
 TEST(ImageFile, PicturesBeyondThePixelLimitAreRefused) {
     TestSupport::TempDir dir;
     const auto png = dir / "huge.png";
-    ImageFixtures::writeFile(png, ImageFixtures::pngHeader(60'000, 60'000));
+    TestSupport::writeFile(png, ImageFixtures::pngHeader(60'000, 60'000));
     const auto heif = dir / "huge.heic";
-    ImageFixtures::writeFile(heif, ImageFixtures::heif(60'000, 60'000));
+    TestSupport::writeFile(heif, ImageFixtures::heif(60'000, 60'000));
     const auto tiff = dir / "huge.tif";
     ImageFixtures::writeTIFF(tiff, 70'000, 2); // one side too long
     for (const auto& file : {png, heif, tiff}) EXPECT_FALSE(ImageFile::decode(file, 400)) << file;
@@ -151,8 +151,8 @@ TEST(ImageFile, PicturesBeyondThePixelLimitAreRefused) {
 TEST(ImageFile, APreviewOfAHugePNGOrTIFFNeverHoldsTheWholePicture) {
     constexpr int side = 4000; // 64 MB as RGBA
     TestSupport::TempDir dir;
-    ImageFixtures::writeFile(dir / "huge.png", HostilePictures::blackPNG(side, side));
-    ImageFixtures::writeFile(dir / "huge.tif", HostilePictures::sharedStripTIFF(side, side, 64));
+    TestSupport::writeFile(dir / "huge.png", HostilePictures::blackPNG(side, side));
+    TestSupport::writeFile(dir / "huge.tif", HostilePictures::sharedStripTIFF(side, side, 64));
     for (const char* name : {"huge.png", "huge.tif"}) {
         SCOPED_TRACE(name);
         std::optional<Image> image;

@@ -7,7 +7,6 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -167,13 +166,6 @@ void writeTags(const std::vector<std::vector<std::string>>& commands) {
     arguments.pop_back();
     const auto result = TestSupport::runProgram(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.errors;
-}
-
-void writeFile(const std::filesystem::path& file, const Bytes& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 void writeTIFF(const std::filesystem::path& file, int width, int height) {

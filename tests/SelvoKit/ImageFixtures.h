@@ -31,8 +31,6 @@ Bytes cr3Like(const Bytes& cmt1, const Bytes& cmt2, std::size_t thumbnailBytes, 
 // 16-bit mosaic of that size) around a JPEG picture whose first segment is its Exif segment.
 Bytes superCCDRAF(const Bytes& jpeg, std::uint16_t width, std::uint16_t height);
 
-void writeFile(const std::filesystem::path& file, const Bytes& bytes);
-
 // Writes tags with exiftool: each command is a file followed by its tag assignments; one run for all.
 void writeTags(const std::vector<std::vector<std::string>>& commands);
 void writeTIFF(const std::filesystem::path& file, int width, int height); // 8-bit grey, through libtiff

@@ -99,7 +99,7 @@ TEST(ImageSize, RefusesDamagedAndOversizedHeaders) {
 TEST(ImageSize, GivesRAWSizesAsTheyDevelop) {
     // A SuperCCD sensor's frame is turned by 45 degrees when developed: the size is the developed picture's.
     TestSupport::TempDir folder;
-    ImageFixtures::writeFile(folder / "exif.jpg", ImageFixtures::jpeg(32, 24));
+    TestSupport::writeFile(folder / "exif.jpg", ImageFixtures::jpeg(32, 24));
     ImageFixtures::writeTags({{(folder / "exif.jpg").string(), "-JFIF:all=", "-Make=FUJIFILM", "-Model=FinePix S5Pro"}});
     const auto jpeg = TestSupport::fileBytes(folder / "exif.jpg");
     struct Case {
@@ -117,7 +117,7 @@ TEST(ImageSize, GivesRAWSizesAsTheyDevelop) {
 
     // The shot's display size is the size of its full-resolution picture, which the zoom shows at 100 %.
     const auto raf = folder / "DSCF0001.RAF";
-    ImageFixtures::writeFile(raf, ImageFixtures::superCCDRAF(jpeg, 48, 24));
+    TestSupport::writeFile(raf, ImageFixtures::superCCDRAF(jpeg, 48, 24));
     const auto shot = SelvoKit::ShotScanner::readDetails(SelvoKit::Shot("DSCF0001", {raf}));
     const auto developed = SelvoKit::decodeRAW(ByteKit::MemorySource(TestSupport::fileBytes(raf)), 1 << 20);
     ASSERT_TRUE(developed);

@@ -1,7 +1,7 @@
 #include "SelvoKit/JPEGDecoder.h"
 
-#include "ImageFixtures.h"
 #include "Pictures.h"
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
@@ -87,7 +87,7 @@ TEST(JPEGDecoder, AHeaderWarningIsNoFailure) {
     TestSupport::TempDir dir;
     const auto file = dir / "padded.jpg";
     const auto bytes = Pictures::withStrayBytesBefore(Pictures::jpeg(Pictures::quadrants(640, 480)), 0xDB, 2);
-    ImageFixtures::writeFile(file, bytes);
+    TestSupport::writeFile(file, bytes);
     const auto reference = djpeg(file);
     ASSERT_TRUE(reference);
 

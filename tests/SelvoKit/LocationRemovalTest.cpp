@@ -88,13 +88,13 @@ TEST_F(LocationRemovalTest, RemovesTheLocationFromEveryPictureOfAMultiPictureFil
         const Path secondFile = taggedJPEG(folder / "second.jpg", joined({{"-Make=Canon"}, exifLocation()}), 0);
         const auto second = TestSupport::fileBytes(secondFile);
         const Path file = folder / "multi.jpg";
-        ImageFixtures::writeFile(file, multiPicture(first, second, littleEndian));
+        TestSupport::writeFile(file, multiPicture(first, second, littleEndian));
         ASSERT_EQ(tagsBesideLocation(file).value("MPF0:NumberOfImages", 0), 2);
 
         expectLocationRemoved(file, decodedJPEG);
         const auto copy = TestSupport::fileBytes(patchedCopy(file, *patchesOf(file)));
         const Path secondCopy = folder / "second-copy.jpg";
-        ImageFixtures::writeFile(secondCopy, Bytes(copy.end() - static_cast<long>(second.size()), copy.end()));
+        TestSupport::writeFile(secondCopy, Bytes(copy.end() - static_cast<long>(second.size()), copy.end()));
         EXPECT_EQ(locationAsExiftoolSees(secondCopy), "");
         EXPECT_EQ(tagsBesideLocation(secondCopy).value("IFD0:Make", ""), "Canon");
         EXPECT_EQ(decodedJPEG(secondCopy), decodedJPEG(secondFile));
@@ -103,7 +103,7 @@ TEST_F(LocationRemovalTest, RemovesTheLocationFromEveryPictureOfAMultiPictureFil
 
 TEST_F(LocationRemovalTest, RemovesTheLocationExiftoolGaveAHEIC) {
     const Path png = folder / "picture.png";
-    ImageFixtures::writeFile(png, Pictures::png(Pictures::quadrants(64, 64)));
+    TestSupport::writeFile(png, Pictures::png(Pictures::quadrants(64, 64)));
     const Path file = folder / "picture.heic";
     ASSERT_EQ(TestSupport::runProgram({"heif-enc", "-q", "60", png.string(), "-o", file.string()}).exitCode, 0);
     tag(file, joined({otherTags(), exifLocation(), xmpLocation()}));
@@ -121,7 +121,7 @@ TEST_F(LocationRemovalTest, RemovesTheLocationOfAHEICLaidOutLikeAPhones) {
 
 TEST_F(LocationRemovalTest, GivesNoPatchesForFilesWithoutALocation) {
     const Path png = folder / "picture.png";
-    ImageFixtures::writeFile(png, Pictures::png(Pictures::quadrants(32, 32)));
+    TestSupport::writeFile(png, Pictures::png(Pictures::quadrants(32, 32)));
     const Path bareHEIC = folder / "bare.heic", taggedHEIC = folder / "tagged.heic";
     for (const Path& heic : {bareHEIC, taggedHEIC})
         ASSERT_EQ(TestSupport::runProgram({"heif-enc", png.string(), "-o", heic.string()}).exitCode, 0);

@@ -53,7 +53,7 @@ void tag(const Path& file, const std::vector<std::string>& arguments) {
 
 Path taggedJPEG(const Path& file, const std::vector<std::string>& arguments, int variant) {
     const auto picture = Pictures::quadrants(64 + 16 * variant, 48);
-    ImageFixtures::writeFile(file, Pictures::jpeg(picture));
+    TestSupport::writeFile(file, Pictures::jpeg(picture));
     if (!arguments.empty()) tag(file, arguments);
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 
+#include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
 
@@ -133,7 +134,7 @@ TEST(PhotoMetadata, ReadsTheRAWFileFirstAndTheTwinForWhatIsMissing) {
     TestSupport::TempDir folder;
     const auto write = [&](const std::string& name, int width, int height) {
         if (name.ends_with(".JPG")) {
-            ImageFixtures::writeFile(folder / name, ImageFixtures::jpeg(width, height));
+            TestSupport::writeFile(folder / name, ImageFixtures::jpeg(width, height));
         } else if (name.ends_with(".DNG")) {
             ImageFixtures::writeDNG(folder / name, width, height);
         } else {
@@ -187,7 +188,7 @@ TEST(PhotoMetadata, TakesWhatTheRAWFileLacksFromItsTwin) {
         if (name.ends_with(".DNG")) {
             ImageFixtures::writeDNG(folder / name, 64, 48);
         } else {
-            ImageFixtures::writeFile(folder / name, ImageFixtures::jpeg(32, 24));
+            TestSupport::writeFile(folder / name, ImageFixtures::jpeg(32, 24));
         }
         return (folder / name).string();
     };
@@ -242,7 +243,7 @@ TEST(PhotoMetadata, NamesTheCameraFromMakeAndModel) {
     std::vector<std::vector<std::string>> commands;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto file = folder / (std::to_string(i) + ".JPG");
-        ImageFixtures::writeFile(file, ImageFixtures::jpeg(8, 8));
+        TestSupport::writeFile(file, ImageFixtures::jpeg(8, 8));
         commands.push_back({file.string(), std::string("-Model=") + cases[i].model});
         if (cases[i].make) commands.back().push_back(std::string("-Make=") + cases[i].make);
     }
@@ -258,10 +259,10 @@ TEST(PhotoMetadata, NamesTheCameraFromMakeAndModel) {
 TEST(PhotoMetadata, DamagedAndMissingFilesKeepTheInitialValues) {
     TestSupport::TempDir folder;
     const auto jpeg = ImageFixtures::jpeg(16, 16);
-    ImageFixtures::writeFile(folder / "cut.JPG", ImageFixtures::Bytes(jpeg.begin(), jpeg.begin() + 30));
-    ImageFixtures::writeFile(folder / "noise.CR3", ImageFixtures::Bytes(5000, 0x5A));
-    ImageFixtures::writeFile(folder / "empty.HEIC", {});
-    ImageFixtures::writeFile(folder / "tiff.NEF", {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3});
+    TestSupport::writeFile(folder / "cut.JPG", ImageFixtures::Bytes(jpeg.begin(), jpeg.begin() + 30));
+    TestSupport::writeFile(folder / "noise.CR3", ImageFixtures::Bytes(5000, 0x5A));
+    TestSupport::writeFile(folder / "empty.HEIC", {});
+    TestSupport::writeFile(folder / "tiff.NEF", {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3});
     for (const char* name : {"cut.JPG", "noise.CR3", "empty.HEIC", "missing.JPG", "tiff.NEF"}) {
         SCOPED_TRACE(name);
         const auto shot = ShotScanner::readDetails(Shot("x", {folder / name}));
@@ -275,7 +276,7 @@ TEST(PhotoMetadata, DamagedAndMissingFilesKeepTheInitialValues) {
 
 TEST(PhotoMetadata, ReadsHEIFSizes) {
     TestSupport::TempDir folder;
-    ImageFixtures::writeFile(folder / "IMG_1.HEIC", ImageFixtures::heif(4032, 3024));
+    TestSupport::writeFile(folder / "IMG_1.HEIC", ImageFixtures::heif(4032, 3024));
     const auto shot = ShotScanner::readDetails(Shot("IMG_1", {folder / "IMG_1.HEIC"}));
     EXPECT_EQ(std::tuple(shot.width, shot.height, shot.orientation), std::tuple(4032, 3024, 1));
 }

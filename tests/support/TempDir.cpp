@@ -1,7 +1,8 @@
 #include "support/TempDir.h"
 
+#include "support/Files.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -29,10 +30,7 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(std::string_view relative, std::string_view contents) const {
     const auto file = root / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    writeFile(file, {contents.begin(), contents.end()});
     return file;
 }
 
