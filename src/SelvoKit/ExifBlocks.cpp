@@ -1,6 +1,5 @@
 #include "SelvoKit/ExifBlocks.h"
 
-#include "MediaKit/BigEndian.h"
 #include "MediaKit/BoxReader.h"
 #include "SelvoKit/HEIFItems.h"
 
@@ -38,8 +37,9 @@ std::optional<Block> heifExif(const ByteKit::ByteSource& source) {
         exif.insert(exif.end(), piece.begin(), piece.end());
         if (piece.size() < extent.length) break;
     }
-    if (exif.size() < 4 || MediaKit::be32(exif, 0) > exif.size() - 4) return std::nullopt;
-    return Block{ByteKit::Bytes(exif.begin() + 4 + MediaKit::be32(exif, 0), exif.end()), Root::image};
+    const auto tiff = HEIFItems::exifTIFF(exif);
+    if (!tiff) return std::nullopt;
+    return Block{ByteKit::Bytes(tiff->begin(), tiff->end()), Root::image};
 }
 
 // A CR3 file's CMT1 (IFD0) and CMT2 (the Exif directory), inside the movie box's Canon box.

@@ -190,4 +190,9 @@ std::optional<std::vector<HEIFItem>> list(const ByteKit::ByteSource& source) {
     return items;
 }
 
+std::optional<std::span<std::uint8_t>> exifTIFF(std::span<std::uint8_t> item) {
+    if (item.size() < 4 || MediaKit::be32(item, 0) > item.size() - 4) return std::nullopt;
+    return item.subspan(4 + MediaKit::be32(item, 0));
+}
+
 } // namespace SelvoKit::HEIFItems

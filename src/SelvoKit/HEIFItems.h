@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ namespace HEIFItems {
 // meta box's item data box). Nothing when there is no meta box with item information and locations, or
 // they are damaged or implausibly large; an item whose data the file no longer holds whole is marked cut short.
 std::optional<std::vector<HEIFItem>> list(const ByteKit::ByteSource& source);
+
+// The TIFF structure in the data of an Exif item, which starts with a 4-byte count of the bytes between it and
+// the TIFF header; nothing when that count leads past the data.
+std::optional<std::span<std::uint8_t>> exifTIFF(std::span<std::uint8_t> item);
 
 } // namespace HEIFItems
 

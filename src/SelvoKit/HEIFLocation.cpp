@@ -1,6 +1,5 @@
 #include "SelvoKit/HEIFLocation.h"
 
-#include "MediaKit/BigEndian.h"
 #include "SelvoKit/ByteRanges.h"
 #include "SelvoKit/ExifGPS.h"
 #include "SelvoKit/HEIFItems.h"
@@ -34,10 +33,8 @@ ByteRanges otherItems(const std::vector<HEIFItem>& items) {
 }
 
 bool removeFromExif(std::span<std::uint8_t> data) {
-    if (data.size() < 4) return false;
-    const std::uint32_t tiffOffset = MediaKit::be32(data, 0);
-    if (tiffOffset > data.size() - 4) return false;
-    return ExifGPS::remove(data.subspan(4 + tiffOffset));
+    const auto tiff = HEIFItems::exifTIFF(data);
+    return tiff && ExifGPS::remove(*tiff);
 }
 
 } // namespace
