@@ -17,18 +17,10 @@ using namespace LocationSamples;
 
 namespace {
 
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 class HandoffCopyLocation : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* program : {"exiftool", "djpeg", "heif-enc", "heif-convert", "cmp"}) {
-            if (!TestSupport::hasProgram(program)) GTEST_SKIP() << "needs exiftool, djpeg, heif-enc, heif-convert, cmp";
-        }
+        if (!peersInstalled()) GTEST_SKIP() << "needs exiftool, djpeg, heif-enc, heif-convert, cmp";
     }
 
     // A HEIC photo made the way a phone's is, from a JPEG camera picture with its tags.

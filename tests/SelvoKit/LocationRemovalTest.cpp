@@ -17,21 +17,8 @@ namespace {
 using namespace LocationSamples;
 using Decoder = std::function<Bytes(const Path&)>;
 
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 std::optional<std::vector<SelvoKit::BytePatch>> patchesOf(const Path& file) {
     return SelvoKit::LocationRemoval::patches(ByteKit::FileSource(file.string()));
-}
-
-bool peersInstalled() {
-    for (const char* program : {"exiftool", "djpeg", "heif-enc", "heif-convert", "cmp"}) {
-        if (!TestSupport::hasProgram(program)) return false;
-    }
-    return true;
 }
 
 // The patches applied to a copy leave no location that exiftool finds, every other tag and every pixel as

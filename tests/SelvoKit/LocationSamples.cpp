@@ -27,6 +27,13 @@ std::size_t afterExif(const Bytes& jpeg) {
 
 } // namespace
 
+bool peersInstalled() {
+    for (const char* program : {"exiftool", "djpeg", "heif-enc", "heif-convert", "cmp"}) {
+        if (!TestSupport::hasProgram(program)) return false;
+    }
+    return true;
+}
+
 std::vector<std::string> exifLocation() {
     return {"-GPSLatitude=51.5007", "-GPSLatitudeRef=N", "-GPSLongitude=0.1246", "-GPSLongitudeRef=W",
             "-GPSAltitude=35", "-GPSAltitudeRef=0", "-GPSDateStamp=2024:05:01", "-GPSTimeStamp=09:30:00",
@@ -43,6 +50,12 @@ std::vector<std::string> otherTags() {
             "-DateTimeOriginal=2024:05:01 10:30:00", "-FNumber=4", "-ExposureTime=1/250", "-ISO=400",
             "-Artist=Ada Photographer", "-XMP-dc:Title=Tower Bridge", "-XMP-dc:Subject=bridge",
             "-XMP-dc:Subject=river", "-XMP-xmp:Rating=4"};
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 void tag(const Path& file, const std::vector<std::string>& arguments) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +19,16 @@ namespace LocationSamples {
 using Bytes = ByteKit::Bytes;
 using Path = std::filesystem::path;
 
+// The tools the samples are made and checked with: exiftool, djpeg, heif-enc, heif-convert and cmp.
+bool peersInstalled();
+
 // exiftool arguments giving a photo a location, in its Exif GPS directory and as XMP exif:GPS* properties.
 std::vector<std::string> exifLocation();
 std::vector<std::string> xmpLocation();
 // exiftool arguments for tags that must survive: camera, lens, date, title, keywords, rating.
 std::vector<std::string> otherTags();
+// Lists of arguments one after another.
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts);
 
 // Writes the tags into the file with exiftool.
 void tag(const Path& file, const std::vector<std::string>& arguments);
