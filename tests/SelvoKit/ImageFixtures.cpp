@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include "Pictures.h"
 #include "support/Program.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@
 
 namespace ImageFixtures {
 namespace {
-
-void append32(Bytes& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void append16(Bytes& bytes, std::uint16_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(value));
-}
 
 void appendText(Bytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
 
@@ -50,7 +42,7 @@ Bytes box(const std::string& type, std::initializer_list<Bytes> parts) {
     Bytes payload;
     for (const auto& part : parts) payload.insert(payload.end(), part.begin(), part.end());
     Bytes bytes;
-    append32(bytes, static_cast<std::uint32_t>(payload.size() + 8));
+    Pictures::appendNumber(bytes, static_cast<std::uint32_t>(payload.size() + 8), 4, false);
     appendText(bytes, type);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
@@ -60,8 +52,8 @@ Bytes fullBoxHeader(std::uint8_t version) { return {version, 0, 0, 0}; }
 
 Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts) {
     Bytes bytes;
-    for (auto value : values) append32(bytes, value);
-    for (auto value : shorts) append16(bytes, value);
+    for (auto value : values) Pictures::appendNumber(bytes, value, 4, false);
+    for (auto value : shorts) Pictures::appendNumber(bytes, value, 2, false);
     return bytes;
 }
 
@@ -83,12 +75,12 @@ Bytes jpeg(int width, int height) {
 
 Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
     Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    append32(bytes, 13);
+    Pictures::appendNumber(bytes, 13, 4, false);
     appendText(bytes, "IHDR");
-    append32(bytes, width);
-    append32(bytes, height);
+    Pictures::appendNumber(bytes, width, 4, false);
+    Pictures::appendNumber(bytes, height, 4, false);
     bytes.insert(bytes.end(), {8, 2, 0, 0, 0});
-    append32(bytes, 0); // CRC, not checked by size readers
+    Pictures::appendNumber(bytes, 0, 4, false); // CRC, not checked by size readers
     return bytes;
 }
 

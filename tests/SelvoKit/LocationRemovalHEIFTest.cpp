@@ -4,6 +4,7 @@
 #include "ExifBlock.h"
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
+#include "Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 
 Bytes number(std::uint64_t value, int size) {
     Bytes bytes;
-    for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(value >> 8 * i));
+    Pictures::appendNumber(bytes, value, size, false);
     return bytes;
 }
 

@@ -55,12 +55,12 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality) {
     return bytes;
 }
 
-void appendNumber(ByteKit::Bytes& bytes, std::uint32_t value, int size, bool littleEndian) {
+void appendNumber(ByteKit::Bytes& bytes, std::uint64_t value, int size, bool littleEndian) {
     bytes.resize(bytes.size() + static_cast<std::size_t>(size));
     putNumber(bytes, bytes.size() - static_cast<std::size_t>(size), value, size, littleEndian);
 }
 
-void putNumber(ByteKit::Bytes& bytes, std::size_t at, std::uint32_t value, int size, bool littleEndian) {
+void putNumber(ByteKit::Bytes& bytes, std::size_t at, std::uint64_t value, int size, bool littleEndian) {
     for (int i = 0; i < size; ++i) {
         const int shift = 8 * (littleEndian ? i : size - 1 - i);
         bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> shift);
