@@ -3,6 +3,7 @@
 #include "MediaKit/MediaError.h"
 #include "MediaKit/RAWPreview.h"
 #include "MediaKit/RAWPreviewExtraction.h"
+#include "support/ByteFields.h"
 #include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -19,14 +20,7 @@ namespace {
 const std::string noPictureText = "No usable picture was found inside this RAW file. The preview the camera stores "
                                   "in it is missing or damaged too.";
 
-void put16(Bytes& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void put32(Bytes& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
+using TestSupport::appendNumber;
 
 // A little-endian TIFF laid out like a camera RAW file: a one-pixel strip in IFD0, a preview JPEG named by
 // IFD0's JPEG pointer and a full-size JPEG named by a sub-IFD's.
@@ -43,16 +37,16 @@ Bytes rawLike(const Bytes& preview, const Bytes& fullSize) {
                                   {0x14A, 4, subAt},   {0x201, 4, previewAt}, {0x202, 4, std::uint32_t(preview.size())}};
     const std::vector<Entry> sub{{0xFE, 4, 0}, {0x201, 4, fullAt}, {0x202, 4, std::uint32_t(fullSize.size())}};
     Bytes out{'I', 'I', 42, 0};
-    put32(out, 8);
+    appendNumber(out, 8, 4);
     for (const auto* directory : {&ifd0, &sub}) {
-        put16(out, static_cast<unsigned>(directory->size()));
+        appendNumber(out, directory->size(), 2);
         for (const auto& entry : *directory) {
-            put16(out, entry.tag);
-            put16(out, entry.type);
-            put32(out, 1);
-            put32(out, entry.value);
+            appendNumber(out, entry.tag, 2);
+            appendNumber(out, entry.type, 2);
+            appendNumber(out, 1, 4);
+            appendNumber(out, entry.value, 4);
         }
-        put32(out, 0);
+        appendNumber(out, 0, 4);
     }
     out.insert(out.end(), {0x80, 0, 0, 0});
     out.insert(out.end(), preview.begin(), preview.end());
@@ -66,15 +60,15 @@ Bytes hugeTIFF() {
         {0x100, 100000}, {0x101, 100000}, {0x102, 8}, {0x103, 1}, {0x106, 1},
         {0x111, 8 + 2 + 12 * 8 + 4}, {0x116, 100000}, {0x117, 10}};
     Bytes out{'I', 'I', 42, 0};
-    put32(out, 8);
-    put16(out, static_cast<unsigned>(entries.size()));
+    appendNumber(out, 8, 4);
+    appendNumber(out, entries.size(), 2);
     for (const auto& [tag, value] : entries) {
-        put16(out, tag);
-        put16(out, 4);
-        put32(out, 1);
-        put32(out, value);
+        appendNumber(out, tag, 2);
+        appendNumber(out, 4, 2);
+        appendNumber(out, 1, 4);
+        appendNumber(out, value, 4);
     }
-    put32(out, 0);
+    appendNumber(out, 0, 4);
     out.insert(out.end(), 10, 0x80);
     return out;
 }

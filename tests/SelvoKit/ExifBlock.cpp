@@ -1,6 +1,6 @@
 #include "ExifBlock.h"
 
-#include "Pictures.h"
+#include "support/ByteFields.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ ExifBlock::ExifBlock(bool littleEndian) : bytes(size, 0), littleEndian(littleEnd
     std::fill_n(bytes.begin() + thumbnail, 16, 0xAB);
 }
 
-void ExifBlock::put(std::size_t at, std::uint32_t value, int size) { Pictures::putNumber(bytes, at, value, size, littleEndian); }
+void ExifBlock::put(std::size_t at, std::uint32_t value, int size) { TestSupport::putNumber(bytes, at, value, size, littleEndian); }
 
 std::uint32_t ExifBlock::get(std::size_t at, int size) const {
     std::uint32_t value = 0;

@@ -1,10 +1,10 @@
 #include "SelvoKit/ExifReader.h"
 
 #include "ImageFixtures.h"
-#include "Pictures.h"
 
 #include "ByteKit/MemorySource.h"
 #include "SelvoKit/ShotScanner.h"
+#include "support/ByteFields.h"
 #include "support/Files.h"
 #include "support/Program.h"
 #include "support/TempDir.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using Pictures::putNumber;
+using TestSupport::putNumber;
 
 // A little-endian TIFF whose directories and values all lie far past its start, as in RAW files whose
 // picture data comes first: IFD0 (Make, Model, Orientation, a link to the Exif directory) at 600,000 and

@@ -1,6 +1,7 @@
 #include "HostilePictures.h"
 
 #include "Pictures.h"
+#include "support/ByteFields.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -60,13 +61,13 @@ ByteKit::Bytes sharedStripTIFF(std::uint32_t width, std::uint32_t height, std::u
     const std::uint32_t dataAt = countsAt + strips * 4;
 
     ByteKit::Bytes bytes{'I', 'I', 42, 0};
-    Pictures::appendNumber(bytes, directory, 4);
-    Pictures::appendNumber(bytes, entries, 2);
+    TestSupport::appendNumber(bytes, directory, 4);
+    TestSupport::appendNumber(bytes, entries, 2);
     const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-        Pictures::appendNumber(bytes, tag, 2);
-        Pictures::appendNumber(bytes, type, 2);
-        Pictures::appendNumber(bytes, count, 4);
-        Pictures::appendNumber(bytes, value, 4);
+        TestSupport::appendNumber(bytes, tag, 2);
+        TestSupport::appendNumber(bytes, type, 2);
+        TestSupport::appendNumber(bytes, count, 4);
+        TestSupport::appendNumber(bytes, value, 4);
     };
     constexpr std::uint16_t shortType = 3, longType = 4;
     entry(256, longType, 1, width);
@@ -79,10 +80,10 @@ ByteKit::Bytes sharedStripTIFF(std::uint32_t width, std::uint32_t height, std::u
     entry(278, longType, 1, rowsPerStrip);
     entry(279, longType, strips, countsAt);
     entry(284, shortType, 1, 1); // contiguous samples
-    Pictures::appendNumber(bytes, 0, 4);
-    for (int i = 0; i < 3; ++i) Pictures::appendNumber(bytes, 8, 2);
-    for (std::uint32_t i = 0; i < strips; ++i) Pictures::appendNumber(bytes, dataAt, 4);
-    for (std::uint32_t i = 0; i < strips; ++i) Pictures::appendNumber(bytes, static_cast<std::uint32_t>(packed.size()), 4);
+    TestSupport::appendNumber(bytes, 0, 4);
+    for (int i = 0; i < 3; ++i) TestSupport::appendNumber(bytes, 8, 2);
+    for (std::uint32_t i = 0; i < strips; ++i) TestSupport::appendNumber(bytes, dataAt, 4);
+    for (std::uint32_t i = 0; i < strips; ++i) TestSupport::appendNumber(bytes, static_cast<std::uint32_t>(packed.size()), 4);
     bytes.insert(bytes.end(), packed.begin(), packed.end());
     return bytes;
 }

@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
 
-#include "Pictures.h"
+#include "support/ByteFields.h"
 #include "support/Program.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ Bytes box(const std::string& type, std::initializer_list<Bytes> parts) {
     Bytes payload;
     for (const auto& part : parts) payload.insert(payload.end(), part.begin(), part.end());
     Bytes bytes;
-    Pictures::appendNumber(bytes, static_cast<std::uint32_t>(payload.size() + 8), 4, false);
+    TestSupport::appendNumber(bytes, static_cast<std::uint32_t>(payload.size() + 8), 4, false);
     appendText(bytes, type);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
@@ -52,8 +52,8 @@ Bytes fullBoxHeader(std::uint8_t version) { return {version, 0, 0, 0}; }
 
 Bytes words(std::initializer_list<std::uint32_t> values, std::initializer_list<std::uint16_t> shorts) {
     Bytes bytes;
-    for (auto value : values) Pictures::appendNumber(bytes, value, 4, false);
-    for (auto value : shorts) Pictures::appendNumber(bytes, value, 2, false);
+    for (auto value : values) TestSupport::appendNumber(bytes, value, 4, false);
+    for (auto value : shorts) TestSupport::appendNumber(bytes, value, 2, false);
     return bytes;
 }
 
@@ -75,12 +75,12 @@ Bytes jpeg(int width, int height) {
 
 Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
     Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Pictures::appendNumber(bytes, 13, 4, false);
+    TestSupport::appendNumber(bytes, 13, 4, false);
     appendText(bytes, "IHDR");
-    Pictures::appendNumber(bytes, width, 4, false);
-    Pictures::appendNumber(bytes, height, 4, false);
+    TestSupport::appendNumber(bytes, width, 4, false);
+    TestSupport::appendNumber(bytes, height, 4, false);
     bytes.insert(bytes.end(), {8, 2, 0, 0, 0});
-    Pictures::appendNumber(bytes, 0, 4, false); // CRC, not checked by size readers
+    TestSupport::appendNumber(bytes, 0, 4, false); // CRC, not checked by size readers
     return bytes;
 }
 

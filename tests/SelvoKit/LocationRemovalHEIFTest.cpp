@@ -4,7 +4,7 @@
 #include "ExifBlock.h"
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
-#include "Pictures.h"
+#include "support/ByteFields.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 
 Bytes number(std::uint64_t value, int size) {
     Bytes bytes;
-    Pictures::appendNumber(bytes, value, size, false);
+    TestSupport::appendNumber(bytes, value, size, false);
     return bytes;
 }
 

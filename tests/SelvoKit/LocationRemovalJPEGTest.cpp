@@ -4,7 +4,7 @@
 #include "ExifBlock.h"
 #include "ImageFixtures.h"
 #include "LocationSamples.h"
-#include "Pictures.h"
+#include "support/ByteFields.h"
 #include "support/PaddedSource.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ TEST(LocationRemovalJPEG, FollowsTheMultiPictureIndexOnlyToPicturesThatAreThere)
         return applied(damaged, *patches);
     };
     const auto put = [](Bytes bytes, std::size_t at, std::uint32_t value) {
-        Pictures::putNumber(bytes, at, value, 4);
+        TestSupport::putNumber(bytes, at, value, 4);
         return bytes;
     };
     const Bytes secondExif = joined({bytes(exifHeader), ExifBlock(false).withoutLocation()});

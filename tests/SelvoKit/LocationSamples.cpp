@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "Pictures.h"
+#include "support/ByteFields.h"
 #include "support/Files.h"
 #include "support/PaddedSource.h"
 #include "support/Program.h"
@@ -14,7 +15,7 @@
 namespace LocationSamples {
 namespace {
 
-using Pictures::putNumber;
+using TestSupport::putNumber;
 
 // Where the segment after the first APP1 "Exif" segment starts (after the start of image when there is none).
 std::size_t afterExif(const Bytes& jpeg) {

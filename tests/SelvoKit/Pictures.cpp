@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "support/ByteFields.h"
 #include "support/Program.h"
 
 #include <png.h>
@@ -55,18 +56,6 @@ ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality) {
     return bytes;
 }
 
-void appendNumber(ByteKit::Bytes& bytes, std::uint64_t value, int size, bool littleEndian) {
-    bytes.resize(bytes.size() + static_cast<std::size_t>(size));
-    putNumber(bytes, bytes.size() - static_cast<std::size_t>(size), value, size, littleEndian);
-}
-
-void putNumber(ByteKit::Bytes& bytes, std::size_t at, std::uint64_t value, int size, bool littleEndian) {
-    for (int i = 0; i < size; ++i) {
-        const int shift = 8 * (littleEndian ? i : size - 1 - i);
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> shift);
-    }
-}
-
 std::vector<Segment> headerSegments(const ByteKit::Bytes& jpeg) {
     std::vector<Segment> segments;
     for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA;) {
@@ -105,15 +94,15 @@ ByteKit::Bytes withExifThumbnail(const ByteKit::Bytes& jpeg, const ByteKit::Byte
     // "Exif", then a little-endian TIFF structure: an empty first directory, and a second one pointing at the
     // thumbnail right after it.
     ByteKit::Bytes tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 14, 0, 0, 0, 2, 0};
-    appendNumber(tiff, 0x0201, 2); // JPEGInterchangeFormat
-    appendNumber(tiff, 4, 2);
-    appendNumber(tiff, 1, 4);
-    appendNumber(tiff, 14 + 2 + 2 * 12 + 4, 4);
-    appendNumber(tiff, 0x0202, 2); // JPEGInterchangeFormatLength
-    appendNumber(tiff, 4, 2);
-    appendNumber(tiff, 1, 4);
-    appendNumber(tiff, static_cast<std::uint32_t>(thumbnail.size()), 4);
-    appendNumber(tiff, 0, 4);
+    TestSupport::appendNumber(tiff, 0x0201, 2); // JPEGInterchangeFormat
+    TestSupport::appendNumber(tiff, 4, 2);
+    TestSupport::appendNumber(tiff, 1, 4);
+    TestSupport::appendNumber(tiff, 14 + 2 + 2 * 12 + 4, 4);
+    TestSupport::appendNumber(tiff, 0x0202, 2); // JPEGInterchangeFormatLength
+    TestSupport::appendNumber(tiff, 4, 2);
+    TestSupport::appendNumber(tiff, 1, 4);
+    TestSupport::appendNumber(tiff, static_cast<std::uint32_t>(thumbnail.size()), 4);
+    TestSupport::appendNumber(tiff, 0, 4);
     tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
     const std::size_t length = 2 + 6 + tiff.size();
     if (length > 0xFFFF) throw std::logic_error("thumbnail too large for one segment");

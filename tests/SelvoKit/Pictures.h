@@ -33,10 +33,6 @@ SelvoKit::Image filled(int width, int height, const Colour& colour);
 
 ByteKit::Bytes jpeg(const SelvoKit::Image& image, int quality = 92);
 
-// `value` as `size` bytes in either byte order, appended or written over the bytes from `at` on.
-void appendNumber(ByteKit::Bytes& bytes, std::uint64_t value, int size, bool littleEndian = true);
-void putNumber(ByteKit::Bytes& bytes, std::size_t at, std::uint64_t value, int size, bool littleEndian = true);
-
 // One segment of a JPEG stream's header: where its 0xFF stands, its marker and its whole size.
 struct Segment {
     std::size_t offset = 0;
