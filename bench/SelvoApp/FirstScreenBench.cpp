@@ -36,8 +36,9 @@ double median(std::vector<double> values) {
 // The shots whose cells the grid shows.
 std::vector<SelvoKit::Shot> shownCells(const SelvoApp::GridView& grid) {
     const auto [first, last] = grid.geometry().cellsIn(0, grid.viewport()->height());
-    const auto& shots = grid.shownShots();
-    return {shots.begin() + first, shots.begin() + std::min<std::size_t>(std::size_t(last), shots.size())};
+    std::vector<SelvoKit::Shot> shown;
+    for (int i = first; i < std::min(last, grid.cellCount()); ++i) shown.push_back(grid.shotInCell(i));
+    return shown;
 }
 
 // One fresh open: its own catalogs folder, its own model and preview cache.
@@ -52,7 +53,7 @@ double firstScreen(const std::filesystem::path& folder, const std::filesystem::p
     const auto start = Clock::now();
     model.open(folder);
     Bench::waitUntil([&] {
-        if (int(grid.shownShots().size()) != count) return false;
+        if (grid.cellCount() != count) return false;
         shown = shownCells(grid);
         return std::all_of(shown.begin(), shown.end(), [&](const SelvoKit::Shot& shot) {
             return feed.cached(shot, SelvoApp::PreviewFeed::thumbnailPixels).has_value();

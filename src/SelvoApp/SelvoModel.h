@@ -163,7 +163,10 @@ public:
     int step() const { return folder_ ? 1 : 0; }
     std::string stepStatus() const;
     Shots visibleShots() const;
-    std::size_t visibleCount() const; // of visibleShots(), without copying them
+    // What visibleShots() holds, read without copying: its size, its shots and where a shot stands in it.
+    std::size_t visibleCount() const;
+    const SelvoKit::Shot& visibleShot(std::size_t index) const { return shots_[visiblePositions()[index]]; }
+    std::optional<std::size_t> visibleIndex(std::string_view id) const; // none for a shot not shown
     std::optional<SelvoKit::Shot> selectedShot() const;
     Counts counts() const;
     SelvoKit::Rating rating(const std::string& id) const;

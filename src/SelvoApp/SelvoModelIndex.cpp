@@ -1,6 +1,8 @@
 // The model's index of its shots: positions by id, the visible positions and the counts.
 #include "SelvoApp/SelvoModel.h"
 
+#include <algorithm>
+
 namespace SelvoApp {
 
 using SelvoKit::Rating;
@@ -94,6 +96,15 @@ std::optional<std::size_t> SelvoModel::positionOf(std::string_view id) const {
     const auto found = positions.find(id);
     if (found == positions.end()) return std::nullopt;
     return found->second;
+}
+
+std::optional<std::size_t> SelvoModel::visibleIndex(std::string_view id) const {
+    const auto position = positionOf(id);
+    if (!position) return std::nullopt;
+    const auto& visible = visiblePositions();
+    const auto found = std::lower_bound(visible.begin(), visible.end(), *position);
+    if (found == visible.end() || *found != *position) return std::nullopt;
+    return static_cast<std::size_t>(found - visible.begin());
 }
 
 std::optional<Shot> SelvoModel::selectedShot() const {

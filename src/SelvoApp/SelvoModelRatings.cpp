@@ -11,21 +11,9 @@ namespace SelvoApp {
 
 using SelvoKit::Rating;
 
-namespace {
-
-// Where a position of `shots` stands in the visible list.
-std::optional<std::size_t> indexIn(const std::vector<std::size_t>& visible, std::optional<std::size_t> position) {
-    if (!position) return std::nullopt;
-    const auto found = std::lower_bound(visible.begin(), visible.end(), *position);
-    if (found == visible.end() || *found != *position) return std::nullopt;
-    return static_cast<std::size_t>(found - visible.begin());
-}
-
-} // namespace
-
 void SelvoModel::keepSelectionVisible() {
     const auto& visible = visiblePositions();
-    if (selection_ && indexIn(visible, positionOf(*selection_))) return;
+    if (selection_ && visibleIndex(*selection_)) return;
     setSelection(visible.empty() ? OptionalShotID() : OptionalShotID(shots_[visible.front()].id));
 }
 
@@ -38,8 +26,7 @@ void SelvoModel::select(std::size_t index, const std::vector<std::size_t>& visib
 void SelvoModel::move(int offset) {
     const auto& visible = visiblePositions();
     if (visible.empty()) return;
-    const auto current = static_cast<long>(
-        selection_ ? indexIn(visible, positionOf(*selection_)).value_or(0) : 0);
+    const auto current = static_cast<long>(selection_ ? visibleIndex(*selection_).value_or(0) : 0);
     const auto target = std::clamp(current + offset, 0L, static_cast<long>(visible.size()) - 1);
     select(static_cast<std::size_t>(target), visible);
 }
@@ -79,7 +66,7 @@ void SelvoModel::update(const RatingChange& change, bool advance) {
     if (!advance || !autoAdvance_) return;
 
     const auto& visible = visiblePositions();
-    if (indexIn(visible, position) || visible.empty()) {
+    if (visibleIndex(id) || visible.empty()) {
         move(1);
         return;
     }

@@ -27,7 +27,11 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
     scrolling->setEasingCurve(QEasingCurve::OutCubic);
     connect(scrolling, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { horizontalScrollBar()->setValue(value.toInt()); });
-    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] { shotsStale = true; });
+    // The cells moved: what they asked for is asked again by the cells then in view.
+    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] {
+        requests.dropAll();
+        requests.showAnew();
+    });
     connect(&model, &SelvoModel::changed, this, &Filmstrip::refresh);
     connect(&model, &SelvoModel::selectionChanged, this, [this] {
         refresh();
@@ -43,13 +47,8 @@ Filmstrip::Filmstrip(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
 void Filmstrip::refresh() {
     // A hidden view catches up when it is shown again.
     if (!isVisible()) return;
-    if (shotsStale) {
-        shots = model.visibleShots();
-        shotsStale = false;
-        requests.dropAll();
-        requests.showAnew();
-    }
-    const int content = shots.empty() ? 0 : cellLeft(int(shots.size())) - spacing + horizontalPadding;
+    const int count = int(model.visibleCount());
+    const int content = count == 0 ? 0 : cellLeft(count) - spacing + horizontalPadding;
     horizontalScrollBar()->setRange(0, qMax(0, content - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(cellSize.width() + spacing);
@@ -63,10 +62,9 @@ QRect Filmstrip::cellRect(int index) const {
 }
 
 std::optional<QRect> Filmstrip::cellRect(const std::string& id) const {
-    for (int i = 0; i < int(shots.size()); ++i) {
-        if (shots[size_t(i)].id == id) return cellRect(i);
-    }
-    return std::nullopt;
+    const auto index = model.visibleIndex(id);
+    if (!index) return std::nullopt;
+    return cellRect(int(*index));
 }
 
 void Filmstrip::centreSelection(bool animated) {
@@ -122,8 +120,8 @@ void Filmstrip::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const int x = point.x() + horizontalScrollBar()->value() - horizontalPadding;
     const int index = x < 0 ? -1 : x / (cellSize.width() + spacing);
-    if (index >= 0 && index < int(shots.size()) && cellRect(index).contains(point))
-        model.setSelection(shots[size_t(index)].id);
+    if (index >= 0 && index < int(model.visibleCount()) && cellRect(index).contains(point))
+        model.setSelection(model.visibleShot(std::size_t(index)).id);
 }
 
 void Filmstrip::paintEvent(QPaintEvent*) {
@@ -133,9 +131,9 @@ void Filmstrip::paintEvent(QPaintEvent*) {
     const int offset = horizontalScrollBar()->value();
     const int pitch = cellSize.width() + spacing;
     const int first = qMax(0, (offset - horizontalPadding) / pitch);
-    const int last = qMin(int(shots.size()), (offset + viewport()->width() - horizontalPadding) / pitch + 1);
+    const int last = qMin(int(model.visibleCount()), (offset + viewport()->width() - horizontalPadding) / pitch + 1);
     for (int i = first; i < last; ++i) {
-        const auto& shot = shots[size_t(i)];
+        const auto& shot = model.visibleShot(std::size_t(i));
         const QRectF cell(cellRect(i));
         const SelvoKit::Rating rating = model.rating(shot.id);
         painter.setOpacity(rating.flag == SelvoKit::Rating::Flag::reject ? 0.35 : 1.0);

@@ -2,12 +2,11 @@
 
 #include "SelvoApp/Views/CellRequests.h"
 #include "SelvoApp/Views/ScaledPictures.h"
-#include "SelvoKit/Shot.h"
 
 #include <QAbstractScrollArea>
 
 #include <optional>
-#include <vector>
+#include <string>
 
 class QVariantAnimation;
 
@@ -48,8 +47,6 @@ private:
 
     SelvoModel& model;
     PreviewFeed& feed;
-    std::vector<SelvoKit::Shot> shots;
-    bool shotsStale = true; // `shots` is taken again from the model at the next refresh
     QVariantAnimation* scrolling;
     CellRequests requests;
     ScaledPictures pictures{32};

@@ -53,7 +53,11 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
     scrolling->setEasingCurve(QEasingCurve::OutCubic);
     connect(scrolling, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
-    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] { shotsStale = true; });
+    // The cells moved: what they asked for is asked again by the cells then in view.
+    connect(&model, &SelvoModel::visibleShotsChanged, this, [this] {
+        requests.dropAll();
+        requests.showAnew();
+    });
     connect(&model, &SelvoModel::changed, this, &GridView::refresh);
     connect(&model, &SelvoModel::selectionChanged, this, [this] {
         refresh();
@@ -66,17 +70,15 @@ GridView::GridView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* pa
     refresh();
 }
 
-GridGeometry GridView::geometry() const { return {double(viewport()->width()), int(shots.size()), cellHeight}; }
+GridGeometry GridView::geometry() const { return {double(viewport()->width()), cellCount(), cellHeight}; }
+
+int GridView::cellCount() const { return int(model.visibleCount()); }
+
+const SelvoKit::Shot& GridView::shotInCell(int index) const { return model.visibleShot(std::size_t(index)); }
 
 void GridView::refresh() {
     // A hidden view catches up when it is shown again.
     if (!isVisible()) return;
-    if (shotsStale) {
-        shots = model.visibleShots();
-        shotsStale = false;
-        requests.dropAll();
-        requests.showAnew();
-    }
     layoutContent();
     viewport()->update();
 }
@@ -103,15 +105,14 @@ void GridView::resizeEvent(QResizeEvent* event) {
 }
 
 std::optional<std::pair<int, double>> GridView::resizeAnchor() const {
-    if (shots.empty() || laidOutWidth <= 0) return std::nullopt;
-    const GridGeometry before(laidOutWidth, int(shots.size()), cellHeight);
+    if (cellCount() == 0 || laidOutWidth <= 0) return std::nullopt;
+    const GridGeometry before(laidOutWidth, cellCount(), cellHeight);
     const int top = verticalScrollBar()->value();
     const auto& selection = model.selection();
-    for (int i = 0; selection && i < int(shots.size()); ++i) {
-        if (shots[size_t(i)].id != *selection) continue;
+    if (const auto selected = selection ? model.visibleIndex(*selection) : std::nullopt) {
+        const int i = int(*selected);
         const QRectF cell = before.cellRect(i).translated(0, -top);
         if (cell.bottom() > 0 && cell.top() < viewport()->height()) return std::pair(i, cell.top());
-        break;
     }
     const int first = before.cellsIn(top, 1).first;
     return std::pair(first, before.cellRect(first).top() - top);
@@ -146,12 +147,9 @@ void GridView::scrollContentsBy(int, int) {
 }
 
 std::optional<QRect> GridView::cellRect(const std::string& id) const {
-    for (int i = 0; i < int(shots.size()); ++i) {
-        if (shots[size_t(i)].id == id) {
-            return geometry().cellRect(i).translated(0, -verticalScrollBar()->value()).toAlignedRect();
-        }
-    }
-    return std::nullopt;
+    const auto index = model.visibleIndex(id);
+    if (!index) return std::nullopt;
+    return geometry().cellRect(int(*index)).translated(0, -verticalScrollBar()->value()).toAlignedRect();
 }
 
 void GridView::scrollToSelection(bool animated) {
@@ -174,20 +172,20 @@ void GridView::scrollToSelection(bool animated) {
     scrolling->start();
 }
 
-std::optional<int> GridView::shotAt(QPoint point) const {
+std::optional<int> GridView::cellAt(QPoint point) const {
     return geometry().cellAt(QPointF(point) + QPointF(0, verticalScrollBar()->value()));
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (const auto index = shotAt(event->position().toPoint())) model.setSelection(shots[size_t(*index)].id);
+    if (const auto index = cellAt(event->position().toPoint())) model.setSelection(shotInCell(*index).id);
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const auto index = shotAt(event->position().toPoint());
+    const auto index = cellAt(event->position().toPoint());
     if (!index) return;
-    model.setSelection(shots[size_t(*index)].id);
+    model.setSelection(shotInCell(*index).id);
     model.setMode(SelvoModel::Mode::loupe);
 }
 
@@ -233,7 +231,7 @@ const QImage& GridView::cellBackground(QSizeF size, bool selected, double device
 }
 
 void GridView::paintCell(QPainter& painter, const QRectF& cell, int position, bool& waiting) {
-    const SelvoKit::Shot& shot = shots[size_t(position)];
+    const SelvoKit::Shot& shot = shotInCell(position);
     const bool selected = model.selection() == shot.id;
     const SelvoKit::Rating rating = model.rating(shot.id);
     const QColor accent = LumivexStyle::Brand::accent();

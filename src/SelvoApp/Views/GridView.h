@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <optional>
-#include <vector>
 
 class QVariantAnimation;
 
@@ -29,7 +28,9 @@ public:
     GridGeometry geometry() const;
     // The cell of a shot in viewport coordinates.
     std::optional<QRect> cellRect(const std::string& id) const;
-    const std::vector<SelvoKit::Shot>& shownShots() const { return shots; }
+    // The cells are the model's visible shots, in order.
+    int cellCount() const;
+    const SelvoKit::Shot& shotInCell(int index) const;
     // True while a cell in view waits for its picture (its spinner turns).
     bool waitingForPictures() const { return spinnerTimer.isActive(); }
 
@@ -56,7 +57,7 @@ private:
     std::optional<std::pair<int, double>> resizeAnchor() const;
     void keepInPlace(int index, double offset);
     void paintCell(QPainter& painter, const QRectF& cell, int position, bool& waiting);
-    std::optional<int> shotAt(QPoint viewportPoint) const;
+    std::optional<int> cellAt(QPoint viewportPoint) const;
     const QImage& cellBackground(QSizeF size, bool selected, double deviceScale);
 
     struct Background {
@@ -69,8 +70,6 @@ private:
 
     SelvoModel& model;
     PreviewFeed& feed;
-    std::vector<SelvoKit::Shot> shots;
-    bool shotsStale = true; // `shots` is taken again from the model at the next refresh
     CellRequests requests;
     double nameHeight; // of a cell's rows, measured once
     double kindsHeight;

@@ -42,7 +42,8 @@ struct Grid {
         if (!QTest::qWaitForWindowExposed(view.get())) return {};
         const bool all = QTest::qWaitFor(
             [&] {
-                for (const auto& shot : view->shownShots()) {
+                for (int i = 0; i < view->cellCount(); ++i) {
+                    const auto& shot = view->shotInCell(i);
                     const auto cell = view->cellRect(shot.id);
                     if (cell && view->viewport()->rect().contains(*cell) &&
                         !feed.cached(shot, SelvoApp::PreviewFeed::thumbnailPixels))
@@ -143,6 +144,53 @@ private slots:
             QVERIFY2(grid.view->viewport()->rect().contains(cell),
                      qPrintable(QString("%1×%2: cell at %3").arg(size.width()).arg(size.height()).arg(cell.top())));
         }
+    }
+
+    void aRatingThatHidesAShotTakesItsCellAwayAndUndoBringsItBack() {
+        Grid grid(8); // two rows of four
+        grid.model.setFilter(SelvoModel::Filter::unrated);
+        grid.model.setSelection("s3");
+        QVERIFY(!grid.waitForPictures().isNull());
+        const QRect third = *grid.view->cellRect("s3");
+        const QRect fourth = *grid.view->cellRect("s4");
+        const QRect last = *grid.view->cellRect("s8");
+
+        // Each cell in view shows its own shot, and only the selected one is ringed.
+        const auto showsTheVisibleShots = [&](const QImage& shown, const char* step) {
+            const auto visible = grid.model.visibleShots();
+            QCOMPARE(grid.view->cellCount(), int(visible.size()));
+            for (int i = 0; i < grid.view->cellCount(); ++i) {
+                const auto& id = grid.view->shotInCell(i).id;
+                QCOMPARE(id, visible[size_t(i)].id);
+                const QColor picture = grid.pictureCentre(shown, id);
+                const QColor expected = ViewFixture::realShotColour(std::stoi(id.substr(1)));
+                QVERIFY2(distance(picture, expected) < 40, qPrintable(QString("%1: %2 shows %3").arg(step, id.c_str(), picture.name())));
+                const QRect cell = *grid.view->cellRect(id);
+                const QColor top = shown.pixelColor(cell.left() + cell.width() / 2, cell.top() + 1);
+                const bool ringed = distance(top, LumivexStyle::Brand::accent()) < 60;
+                QVERIFY2(ringed == (grid.model.selection() == id), qPrintable(QString("%1: %2").arg(step, id.c_str())));
+            }
+        };
+
+        grid.model.setStars(2); // hides s3; the selection moves to s4, which takes its place
+        QCOMPARE(grid.model.selection(), std::optional<std::string>("s4"));
+        QCOMPARE(grid.view->cellRect("s3"), std::nullopt);
+        QCOMPARE(grid.view->cellRect("s4"), std::optional(third));
+        const QImage hidden = grid.waitForPictures();
+        QVERIFY(!hidden.isNull());
+        showsTheVisibleShots(hidden, "hidden");
+        if (QTest::currentTestFailed()) return;
+        // The place the last cell left is empty.
+        const QColor emptied = hidden.pixelColor(last.center());
+        QVERIFY2(distance(emptied, ViewFixture::realShotColour(8)) > 150, qPrintable(emptied.name()));
+
+        grid.model.undo(); // s3 comes back; the selection stays on s4
+        QCOMPARE(grid.model.selection(), std::optional<std::string>("s4"));
+        QCOMPARE(grid.view->cellRect("s3"), std::optional(third));
+        QCOMPARE(grid.view->cellRect("s4"), std::optional(fourth));
+        const QImage undone = grid.waitForPictures();
+        QVERIFY(!undone.isNull());
+        showsTheVisibleShots(undone, "undone");
     }
 
     void aPictureThatCannotBeMadeShowsSoAndIsAskedForAgainOnlyWhenShownAnew() {

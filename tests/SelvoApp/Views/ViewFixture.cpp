@@ -26,11 +26,15 @@ std::filesystem::path writeJPEG(const std::filesystem::path& file, QSize size, c
 Model::Model(const std::vector<std::string>& arguments)
     : fakes(catalogs.path(), arguments), model(fakes.services) {}
 
+QColor realShotColour(int n) {
+    static const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 80, 200), QColor(220, 200, 40)};
+    return colours[(n - 1) % 4];
+}
+
 void Model::useRealShots(int count, QSize size) {
     SelvoApp::Shots list = shots(count, photos.path());
-    static const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 80, 200), QColor(220, 200, 40)};
     for (int i = 0; i < count; ++i) {
-        writeJPEG(list[size_t(i)].files.front(), size, colours[i % 4]);
+        writeJPEG(list[size_t(i)].files.front(), size, realShotColour(i + 1));
         list[size_t(i)].width = size.width();
         list[size_t(i)].height = size.height();
     }

@@ -30,11 +30,14 @@ struct Model {
     std::shared_ptr<SelvoApp::TaskRunner> viewTasks = std::make_shared<SelvoApp::ThreadPoolTaskRunner>();
 
     explicit Model(const std::vector<std::string>& arguments = {});
-    // Shots with real one-colour JPEG files in a temporary folder.
+    // Shots with real one-colour JPEG files in a temporary folder, coloured by `realShotColour`.
     void useRealShots(int count, QSize size = {600, 400});
 
     TestSupport::TempDir photos;
 };
+
+// The colour of the picture of shot "sN" of `Model::useRealShots`: red, green, blue, yellow, red…
+QColor realShotColour(int n);
 
 // How much a pixel differs from another, summed over the channels.
 int distance(const QColor& a, const QColor& b);
