@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,9 +60,26 @@ void pause() {
     while (timer.elapsed() < 3) QApplication::processEvents();
 }
 
-struct Figures {
+struct Spread {
     double median, p99, worst;
 };
+
+Spread spread(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back()};
+}
+
+// The time the press takes, and the processor time the GUI thread spends on it: the second tells the press's
+// own cost apart from waits for a processor on a busy machine.
+struct Figures {
+    Spread wall, processor;
+};
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 Figures measure(SelvoModel& model, SelvoApp::BrowserView& browser, SelvoModel::Mode mode, SelvoModel::Filter filter,
                 int presses) {
@@ -69,20 +87,21 @@ Figures measure(SelvoModel& model, SelvoApp::BrowserView& browser, SelvoModel::M
     model.setFilter(filter);
     model.move(-1'000'000); // the first visible shot
     for (int i = 0; i < 20; ++i) pause();
-    std::vector<double> times;
+    std::vector<double> times, processor;
     for (int i = 0; i < presses; ++i) {
         const QString star = QString::number(i % 5 + 1);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + i % 5, Qt::NoModifier, star);
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadMilliseconds();
         QApplication::sendEvent(&browser, &press);
         QApplication::processEvents(); // the model's change signal, the views' refreshes and their paints
         QApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        processor.push_back(threadMilliseconds() - cpuStart);
         pause();
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back()};
+    return {spread(times), spread(processor)};
 }
 
 // The worst 99th percentile of the four kinds of presses.
@@ -111,11 +130,13 @@ double keyPresses(int count, int presses) {
     for (const auto mode : {SelvoModel::Mode::grid, SelvoModel::Mode::loupe}) {
         for (const auto filter : {SelvoModel::Filter::all, SelvoModel::Filter::unrated}) {
             const auto figures = measure(model, browser, mode, filter, presses);
-            std::printf("%6d shots, %-12s %-8s median %6.2f ms, 99th percentile %6.2f ms, worst %6.2f ms%s\n", count,
-                        mode == SelvoModel::Mode::grid ? "grid," : "single photo,",
-                        (std::string(toRaw(filter)) + ":").c_str(), figures.median, figures.p99, figures.worst,
+            std::printf("%6d shots, %-12s %-8s median %6.2f ms, 99th percentile %6.2f ms, worst %6.2f ms; GUI "
+                        "thread's processor median %5.2f ms, 99th percentile %5.2f ms%s\n",
+                        count, mode == SelvoModel::Mode::grid ? "grid," : "single photo,",
+                        (std::string(toRaw(filter)) + ":").c_str(), figures.wall.median, figures.wall.p99,
+                        figures.wall.worst, figures.processor.median, figures.processor.p99,
                         model.catalogWarning() ? ", saves failed" : "");
-            worst = std::max(worst, model.catalogWarning() ? 1e9 : figures.p99);
+            worst = std::max(worst, model.catalogWarning() ? 1e9 : figures.wall.p99);
         }
     }
     return worst;
