@@ -3,6 +3,7 @@
 #include "LumivexStyle/Divider.h"
 #include "SelvoApp/SelvoModel.h"
 #include "SelvoApp/Views/Filmstrip.h"
+#include "SelvoApp/Views/Placeholder.h"
 #include "SelvoApp/Views/PreviewImage.h"
 #include "SelvoApp/Views/RatingBadges.h"
 #include "SelvoApp/Views/ShotImage.h"
@@ -59,6 +60,7 @@ LoupeView::LoupeView(SelvoModel& shownModel, PreviewFeed& previewFeed, QWidget* 
     column->addWidget(new LumivexStyle::Divider(Qt::Horizontal, this));
     column->addWidget(strip);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    image->setSymbolColour(Placeholder::secondaryOnDark());
     badgeCapsule->setAttribute(Qt::WA_TransparentForMouseEvents);
     ratingBadges->move(10, 6);
     area->installEventFilter(this);

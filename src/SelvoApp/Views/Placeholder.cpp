@@ -22,10 +22,11 @@ void paintSpinner(QPainter& painter, const QRectF& frame, int spinnerFrame) {
                                       spinnerFrame, LumivexStyle::textColour(TextColour::secondary));
 }
 
-void paintUnreadable(QPainter& painter, const QRectF& frame) {
+void paintUnreadable(QPainter& painter, const QRectF& frame, const QColor& colour) {
     const int size = std::clamp(int(std::min(frame.width(), frame.height()) / 5), 14, 40);
-    LumivexStyle::Symbols::paint(painter, frame, "photo.badge.exclamationmark",
-                                 LumivexStyle::textColour(TextColour::secondary), size);
+    LumivexStyle::Symbols::paint(painter, frame, "photo.badge.exclamationmark", colour, size);
 }
+
+QColor secondaryOnDark() { return QColor::fromRgbF(1, 1, 1, 0.7f); }
 
 } // namespace SelvoApp::Placeholder

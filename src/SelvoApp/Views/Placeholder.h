@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LumivexStyle/TextStyles.h"
+
+#include <QColor>
 #include <QRectF>
 
 class QPainter;
@@ -12,6 +15,9 @@ void fill(QPainter& painter, const QRectF& frame);
 // One frame of the small spinner, centred.
 void paintSpinner(QPainter& painter, const QRectF& frame, int spinnerFrame);
 // The "can't be read" symbol, centred, sized to the frame.
-void paintUnreadable(QPainter& painter, const QRectF& frame);
+void paintUnreadable(QPainter& painter, const QRectF& frame,
+                     const QColor& colour = LumivexStyle::textColour(LumivexStyle::TextColour::secondary));
+// The colour of secondary texts and symbols over the single photo's dark backdrop.
+QColor secondaryOnDark();
 
 } // namespace SelvoApp::Placeholder

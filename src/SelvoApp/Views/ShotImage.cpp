@@ -58,6 +58,11 @@ void ShotImage::setOpacity(double value) {
     update();
 }
 
+void ShotImage::setSymbolColour(const QColor& colour) {
+    symbolColour = colour;
+    update();
+}
+
 QSizeF ShotImage::previewDisplaySize() const {
     if (!preview) return {};
     return PreviewImage::displaySize(preview->image.size(), preview->orientation);
@@ -68,7 +73,7 @@ void ShotImage::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity);
     if (!preview) {
         Placeholder::fill(painter, rect());
-        if (failed) Placeholder::paintUnreadable(painter, rect());
+        if (failed) Placeholder::paintUnreadable(painter, rect(), symbolColour);
         return;
     }
     const double deviceScale = devicePixelRatioF();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/Ticket.h"
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoKit/Shot.h"
@@ -25,6 +26,8 @@ public:
 
     void setShot(const SelvoKit::Shot& shot, int maxPixels);
     void setOpacity(double opacity);
+    // The colour of the "can't be read" symbol, for a backdrop it must stand out on.
+    void setSymbolColour(const QColor& colour);
 
     bool hasPreview() const { return preview.has_value(); }
     // True once the current shot's preview could not be made.
@@ -51,6 +54,7 @@ private:
     std::optional<ShownPreview> preview;
     bool failed = false;
     double opacity = 1;
+    QColor symbolColour = LumivexStyle::textColour(LumivexStyle::TextColour::secondary);
     HeldTicket request;
     QImage scaled;          // the preview at the size it is drawn at
     QSize scaledPixels;     // that size; also set while its scaling runs

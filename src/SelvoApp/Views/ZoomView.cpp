@@ -5,6 +5,7 @@
 #include "LumivexStyle/TextStyles.h"
 #include "SelvoApp/BackgroundTask.h"
 #include "SelvoApp/Views/Navigator.h"
+#include "SelvoApp/Views/Placeholder.h"
 #include "SelvoApp/Views/PreviewFeed.h"
 #include "SelvoApp/Views/PreviewImage.h"
 #include "SelvoApp/Views/ZoomScrollView.h"
@@ -24,14 +25,14 @@ ZoomView::ZoomView(const SelvoKit::Shot& zoomedShot, QPointF zoomAnchor, Preview
     column->addWidget(new LumivexStyle::Spinner(LumivexStyle::Spinner::Size::regular, waiting), 0, Qt::AlignHCenter);
     auto* text = new QLabel(QStringLiteral("Decoding the full-resolution picture…"), waiting);
     text->setFont(LumivexStyle::textFont(LumivexStyle::TextStyle::caption));
-    LumivexStyle::setTextColour(text, QColor::fromRgbF(1, 1, 1, 0.7f));
+    LumivexStyle::setTextColour(text, Placeholder::secondaryOnDark());
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
     // Shown instead once the picture could not be made.
     auto* symbol = new QLabel(this);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(
-        LumivexStyle::Symbols::icon("photo.badge.exclamationmark", QColor::fromRgbF(1, 1, 1, 0.7f)).pixmap(40, 40));
+        LumivexStyle::Symbols::icon("photo.badge.exclamationmark", Placeholder::secondaryOnDark()).pixmap(40, 40));
     symbol->hide();
     cannotRead = symbol;
     decode = BackgroundTask::run(

@@ -190,6 +190,28 @@ private slots:
         QVERIFY(!zoom.showsPicture());
     }
 
+    void theCantBeReadSymbolStandsOutOnTheDarkBackdrop() {
+        ViewFixture::Model fixture;
+        fixture.useRealShots(1);
+        std::ofstream(fixture.model.shots()[0].files.front(), std::ios::trunc) << "not a JPEG";
+        SelvoApp::PreviewFeed feed(fixture.model.sharedPreviews(), fixture.viewTasks);
+        fixture.model.setMode(SelvoModel::Mode::loupe);
+        fixture.model.setSelection("s1");
+        LoupeView view(fixture.model, feed);
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* image = view.findChild<SelvoApp::ShotImage*>();
+        QTRY_VERIFY(image->unreadable());
+        const QImage shown = view.grab().toImage();
+        const QRect symbol(image->mapTo(&view, image->rect().center()) - QPoint(30, 30), QSize(60, 60));
+        int lightest = 0;
+        for (int y = symbol.top(); y <= symbol.bottom(); ++y) {
+            for (int x = symbol.left(); x <= symbol.right(); ++x) lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+        }
+        QVERIFY2(lightest > 150, qPrintable(QString::number(lightest)));
+    }
+
     void aZoomViewGoneBeforeItsPictureArrivesIsLeftAlone() {
         ViewFixture::Model fixture;
         fixture.useRealShots(2, {1600, 1200});
