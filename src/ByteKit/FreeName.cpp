@@ -24,12 +24,6 @@ std::filesystem::path numberedName(const std::filesystem::path& wanted, int numb
     return wanted.parent_path() / name;
 }
 
-std::filesystem::path freeName(const std::filesystem::path& wanted) {
-    for (int number = 1;; ++number) {
-        if (const auto candidate = numberedName(wanted, number); !isTaken(candidate)) return candidate;
-    }
-}
-
 std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL) return lastError();

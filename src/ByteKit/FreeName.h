@@ -10,14 +10,11 @@
 
 namespace ByteKit {
 
-// The never-overwrite rule: `wanted` itself when nothing stands there, otherwise the first free name made of
-// the base name, a space, 2, 3, … and the extension ("Selvo.json" → "Selvo 2.json").
-std::filesystem::path freeName(const std::filesystem::path& wanted);
-
 // True when something (a file, a folder, a link, even one that leads nowhere) stands at `name`.
 bool isTaken(const std::filesystem::path& name);
 
-// The name `number` of that rule: `wanted` itself for 1, else "Selvo 2.json", "Selvo 3.json", ….
+// The never-overwrite rule's name `number`: `wanted` itself for 1, else the base name, a space, the number and
+// the extension ("Selvo.json" → "Selvo 2.json", "Selvo 3.json", …).
 std::filesystem::path numberedName(const std::filesystem::path& wanted, int number);
 
 // Renames `from` to `to` unless something (a file, folder or link) stands there, which gives EEXIST: never

@@ -35,13 +35,10 @@ TEST(AtomicFile, MissingFolderIsAnError) {
 }
 
 TEST(FreeName, NumbersFollowTheBaseName) {
-    TestSupport::TempDir dir;
-    EXPECT_EQ(freeName(dir / "Selvo.json"), dir / "Selvo.json");
-    dir.write("Selvo.json", "");
-    dir.write("Selvo 2.json", "");
-    EXPECT_EQ(freeName(dir / "Selvo.json"), dir / "Selvo 3.json");
-    dir.write("README", "");
-    EXPECT_EQ(freeName(dir / "README"), dir / "README 2");
+    const std::filesystem::path dir = "/shoot";
+    EXPECT_EQ(numberedName(dir / "Selvo.json", 1), dir / "Selvo.json");
+    EXPECT_EQ(numberedName(dir / "Selvo.json", 3), dir / "Selvo 3.json");
+    EXPECT_EQ(numberedName(dir / "README", 2), dir / "README 2");
 }
 
 TEST(FreeName, RenameNeverReplaces) {
