@@ -52,7 +52,7 @@ HandoffRun::Start HandoffRun::start(const Request& request) {
             const auto progress = [this, &ticket](double fraction) {
                 BackgroundTask::post(ticket, [this, fraction] {
                     progress_ = fraction;
-                    emit changed();
+                    emit progressed();
                 });
             };
             return carryOut(plan, progress, readBack);

@@ -60,6 +60,8 @@ public:
 
 signals:
     void changed();
+    // Only the copy's progress changed.
+    void progressed();
 
 private:
     void finish(const HandoffOutcome& outcome);

@@ -7,6 +7,7 @@
 
 #include "SelvoKit/HandoffFailure.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using ModelSupport::exifTags;
@@ -212,6 +213,14 @@ private slots:
         QCOMPARE(red.at("XMP-xmp:Label"), std::string("Red"));
         QVERIFY(exifTags(run.card / "Day 1/IMG_0002.xmp", tags).at("XMP-dc:Subject").find("Selvo Reject") !=
                 std::string::npos);
+    }
+
+    void theCopysProgressReachesTheRunAsItGoes() {
+        Run run(only([](HandoffOptions& o) { o.copy = true; }));
+        QSignalSpy progressed(&run.card.model.handoff(), &HandoffRun::progressed);
+        run.carryOut();
+        QVERIFY(progressed.count() >= 1);
+        QCOMPARE(run.run().progress(), 1.0);
     }
 
     void copyThatDoesNotVerifyKeepsTheEarlierLinesAndMovesNothing() {

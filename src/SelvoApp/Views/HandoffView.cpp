@@ -61,6 +61,7 @@ HandoffView::HandoffView(SelvoModel& shownModel, QWidget* parent) : QWidget(pare
     HandoffRun& run = model.handoff();
     run.sheetShown();
     connect(&run, &HandoffRun::changed, this, &HandoffView::refresh);
+    connect(&run, &HandoffRun::progressed, this, &HandoffView::showProgress);
     connect(&model, &SelvoModel::changed, this, &HandoffView::refresh);
     refresh();
 }
@@ -287,16 +288,12 @@ void HandoffView::showReport(const std::vector<std::string>& lines) {
     shownLines = lines;
 }
 
-void HandoffView::refresh() {
-    const HandoffRun& run = model.handoff();
-    const auto chosen = options();
-    const auto counts = model.counts();
-    const bool reported = !run.report().empty();
-    countsText->setText(HandoffTexts::header(counts.picks, counts.rejects, counts.rated, counts.total));
+void HandoffView::showProgress() { progress->setValue(int(model.handoff().progress() * progressSteps)); }
 
+void HandoffView::showOptions(const HandoffOptions& chosen) {
+    const auto counts = model.counts();
     int selected = 0;
     for (const auto& shot : model.shots()) selected += copyTakes(model.rating(shot.id), chosen.copyWhat);
-    optionsBody->setVisible(!reported);
     optionsBody->display({
         .options = chosen,
         .readOnly = readOnlyFolder,
@@ -309,6 +306,18 @@ void HandoffView::refresh() {
         .selected = selected,
         .rejects = counts.rejects,
     });
+}
+
+void HandoffView::refresh() {
+    const HandoffRun& run = model.handoff();
+    const auto chosen = options();
+    const auto counts = model.counts();
+    const bool reported = !run.report().empty();
+    countsText->setText(HandoffTexts::header(counts.picks, counts.rejects, counts.rated, counts.total));
+
+    optionsBody->setVisible(!reported);
+    // Once the report shows, the options are not shown again in this sheet.
+    if (!reported) showOptions(chosen);
     reportBody->setVisible(reported);
     showReport(run.report());
 
@@ -316,7 +325,7 @@ void HandoffView::refresh() {
     failureLine->setVisible(run.failure().has_value());
     failureLabel->setText(QString::fromStdString(run.failure().value_or("")));
     progress->setVisible(run.working());
-    progress->setValue(int(run.progress() * progressSteps));
+    showProgress();
 
     putBack->setVisible(!run.lastMoves().empty() && !run.working());
     cancel->setText(reported ? QStringLiteral("Close") : QStringLiteral("Cancel"));

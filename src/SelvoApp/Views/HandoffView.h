@@ -85,6 +85,8 @@ private:
     void appear();
     void store(const HandoffOptions& changed);
     void showReport(const std::vector<std::string>& lines);
+    void showProgress();
+    void showOptions(const HandoffOptions& chosen);
     void refresh();
 
     SelvoModel& model;
