@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts Lumivex Selvo under Xvfb on a generated folder of photos and saves PNG screenshots of the welcome screen,
 # the grid, the single photo (also of a damaged file), the zoom (also at a corner of the picture), the inspector,
-# the folder panel, and Ask an AI: the sheet before a service is set up, the Settings window's AI tab with a key
-# pasted and tested, the sheet's request form and its error row. The AI service is never reached: the key lives in
-# a keyring of the script's own, and every request goes to a proxy address where nothing answers.
+# the folder panel, Ask an AI: the sheet before a service is set up, the Settings window's AI tab with a key
+# pasted and tested, the sheet's request form and its error row, and the hand-off sheet: its options and the report
+# of a run. The AI service is never reached: the key lives in a keyring of the script's own, and every request goes
+# to a proxy address where nothing answers.
 # Usage: scripts/screenshots.sh [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -105,5 +106,26 @@ capture ask-ai
 keys "Ask an AI" Return
 sleep 3
 capture ask-ai-error
+quit
+
+# The hand-off sheet on a card of RAW files with JPEG twins (the RAW files small TIFF structures with camera tags,
+# made by exiftool): its options with copying and moving rejects switched on and no destination chosen yet, then
+# the report of a run that wrote the sidecars and the flags file and moved the rejects aside.
+mkdir -p "$work/Card"
+exiftool -q -o "$work/camera.exif" -Make=Nikon "-Model=NIKON Z 6" "-DateTimeOriginal=2024:05:18 16:42:07"
+for photo in "$work"/Shoot/IMG_000[1-8].JPG; do
+  name=$(basename "$photo" .JPG)
+  cp "$photo" "$work/Card/$name.JPG"
+  cp "$work/camera.exif" "$work/Card/$name.NEF"
+done
+launch 5 -LXOpenFolder "$work/Card" -LXShowHandoff YES -LXDemoRatings YES -HandoffCopy YES -HandoffMoveRejects YES
+capture handoff-options
+quit
+# The card's catalog keeps the demonstration's ratings; without the launch key they are not given again after the
+# folder is opened again.
+launch 5 -LXOpenFolder "$work/Card" -LXShowHandoff YES -HandoffMoveRejects YES
+keys "Hand Off" Return
+sleep 2
+capture handoff-report
 quit
 echo "Screenshots in $out"
