@@ -23,6 +23,10 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+
+namespace SelvoKit {
+class AssessmentStore;
+}
 #include <vector>
 
 namespace SelvoKit {
@@ -283,9 +287,11 @@ private:
     void holdAccess(const std::filesystem::path& folder);
     void publishShots(Shots shots, SelvoKit::RatingsMap ratings, std::size_t unreadableNames);
     void noteUnreadableNames(std::size_t count);
-    void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups);
+    void publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups,
+                        std::shared_ptr<SelvoKit::AssessmentStore> checks);
     void applyDemoRatings();
-    void runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups);
+    void runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups,
+                   std::shared_ptr<SelvoKit::AssessmentStore> store);
     void publishChecks(const SelvoKit::AssessmentMap& results, const std::vector<std::vector<std::string>>& groups);
     void noteCatalogSave(const std::shared_ptr<SelvoKit::Catalog>& catalog, std::error_code error);
     void refreshCatalogWarning();

@@ -18,9 +18,10 @@ constexpr double softFraction = 0.1;
 
 } // namespace
 
-void SelvoModel::runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups) {
+// The store holds the folder's stored results, read by the scan.
+void SelvoModel::runChecks(const Ticket& folderWork, std::vector<std::vector<std::string>> groups,
+                           std::shared_ptr<SelvoKit::AssessmentStore> store) {
     if (!folder_) return;
-    auto store = std::make_shared<SelvoKit::AssessmentStore>(*folder_, services_.catalogDirectory);
     Shots pending;
     for (const auto& shot : shots_) {
         if (!(*store)[shot.id]) pending.push_back(shot);

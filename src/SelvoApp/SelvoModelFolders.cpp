@@ -6,6 +6,7 @@
 #include "SelvoApp/FolderScan.h"
 #include "SelvoApp/Prefetcher.h"
 
+#include "SelvoKit/AssessmentStore.h"
 #include "SelvoKit/Bursts.h"
 #include "SelvoKit/Catalog.h"
 #include "SelvoKit/ShotScanner.h"
@@ -82,7 +83,8 @@ void SelvoModel::open(const std::filesystem::path& requested) {
     // The scan works on its own list and the catalog it was given; every step it hands back is dropped once
     // another folder was opened or this one closed. A runner outlives the tasks it runs.
     services_.tasks->detach(TaskRunner::Priority::userInitiated, [delivery = delivery_, tasks = services_.tasks.get(),
-                                                                  catalog = catalog_, folder, folderWork = folderWork_] {
+                                                                  catalog = catalog_, folder, folderWork = folderWork_,
+                                                                  storeIn = services_.catalogDirectory] {
         auto listing = SelvoKit::ShotScanner::listing(folder);
         const auto& shots = listing.shots;
         // The folder opened again keeps its catalog object: the file is read again for what another running
@@ -92,8 +94,8 @@ void SelvoModel::open(const std::filesystem::path& requested) {
         if (!saved) saved = catalog->save();
         delivery->post([catalog, saved](SelvoModel& model) { model.noteCatalogSave(catalog, saved); });
         delivery->post(folderWork, [shots, ratings = catalog->ratings(),
-                                    unreadable = listing.unreadableNames](SelvoModel& model) {
-            model.publishShots(shots, ratings, unreadable);
+                                    unreadable = listing.unreadableNames](SelvoModel& model) mutable {
+            model.publishShots(std::move(shots), std::move(ratings), unreadable);
         });
 
         auto details = shots;
@@ -119,9 +121,11 @@ void SelvoModel::open(const std::filesystem::path& requested) {
 
         auto groups = SelvoKit::Bursts::group(details, burstGap);
         auto numbers = FolderScan::burstNumbers(groups);
+        // The stored results of the checks are read here too, not on the GUI thread.
+        auto checks = std::make_shared<SelvoKit::AssessmentStore>(folder, storeIn);
         delivery->post(folderWork, [details = std::move(details), numbers = std::move(numbers),
-                                    groups = std::move(groups)](SelvoModel& model) {
-            model.publishDetails(details, numbers, groups);
+                                    groups = std::move(groups), checks = std::move(checks)](SelvoModel& model) mutable {
+            model.publishDetails(std::move(details), std::move(numbers), std::move(groups), std::move(checks));
         });
     });
 }
@@ -138,13 +142,14 @@ void SelvoModel::publishShots(Shots shots, SelvoKit::RatingsMap ratings, std::si
     if (const auto demo = services_.defaults->argument("LXDemoRatings"); demo && demo->readsTrue()) applyDemoRatings();
 }
 
-void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups) {
+void SelvoModel::publishDetails(Shots shots, BurstNumbers bursts, std::vector<std::vector<std::string>> groups,
+                                std::shared_ptr<SelvoKit::AssessmentStore> checks) {
     const int count = static_cast<int>(shots.size());
     setShots(std::move(shots));
     setBursts(std::move(bursts));
     assign(detailsRead_, count, &SelvoModel::detailsReadChanged);
     assign(loading_, false, &SelvoModel::loadingChanged);
-    runChecks(folderWork_, std::move(groups));
+    runChecks(folderWork_, std::move(groups), std::move(checks));
 }
 
 // Told in the status line: the scan passes over photos whose path is not UTF-8.
