@@ -23,13 +23,10 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
-
-namespace SelvoKit {
-class AssessmentStore;
-}
 #include <vector>
 
 namespace SelvoKit {
+class AssessmentStore;
 class Catalog;
 }
 
