@@ -197,10 +197,27 @@ AskAIView::Phase AskAIView::phase() const {
     return running ? Phase::running : Phase::composing;
 }
 
+void AskAIView::forEachPhoto(const std::function<void(const SelvoKit::Shot&)>& each) const {
+    const auto offer = [&](const SelvoKit::Shot& shot) {
+        if (model.rating(shot.id).flag != Rating::Flag::reject) each(shot);
+    };
+    if (requestForm->onlyShown()) {
+        for (std::size_t i = 0; i < model.visibleCount(); ++i) offer(model.visibleShot(i));
+    } else {
+        for (const auto& shot : model.shots()) offer(shot);
+    }
+}
+
 Shots AskAIView::photos() const {
-    Shots candidates = requestForm->onlyShown() ? model.visibleShots() : model.shots();
-    std::erase_if(candidates, [this](const SelvoKit::Shot& shot) { return model.rating(shot.id).flag == Rating::Flag::reject; });
-    return candidates;
+    Shots sent;
+    forEachPhoto([&sent](const SelvoKit::Shot& shot) { sent.push_back(shot); });
+    return sent;
+}
+
+std::size_t AskAIView::photoCount() const {
+    std::size_t count = 0;
+    forEachPhoto([&count](const SelvoKit::Shot&) { ++count; });
+    return count;
 }
 
 std::string AskAIView::request() const { return requestForm->request(); }
@@ -277,7 +294,7 @@ void AskAIView::refresh() {
         privacy->updateGeometry();
     }
     requestForm->setVisible(composing);
-    const std::size_t sending = photos().size();
+    const std::size_t sending = photoCount();
     requestForm->setNumbers(int(model.visibleCount()), int(sending), company);
 
     errorLine->setVisible(failure.has_value());

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ private:
     void loadClient();
     void finish(const AskAIOutcome& outcome);
     ShotIDs resultIDs() const;
+    // Hands `each` the photos a run sends, in order; photoCount() counts them without copying.
+    void forEachPhoto(const std::function<void(const SelvoKit::Shot&)>& each) const;
+    std::size_t photoCount() const;
     bool canSend(std::size_t sending) const;
     void refresh();
 
