@@ -87,13 +87,14 @@ QWidget* AskAIView::makeHeader() {
 QWidget* AskAIView::makeSetup() {
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
-    column->addWidget(LumivexStyle::wrappingLabel(QStringLiteral("Connect your own Claude, ChatGPT or Grok account to ask for judgement "
-                                              "calls: the best photos for an album, a set that tells the story, the "
-                                              "strongest portraits."),
-                               TextStyle::body));
-    column->addWidget(LumivexStyle::wrappingLabel(QStringLiteral("You'll need an API key from the AI company; they bill your account for "
-                                              "what you use. Selvo adds no charge."),
-                               TextStyle::callout, TextColour::secondary));
+    column->addWidget(LumivexStyle::wrappingLabel(
+        QStringLiteral("Connect your own Claude, ChatGPT or Grok account to ask for judgement calls: the best photos "
+                       "for an album, a set that tells the story, the strongest portraits."),
+        TextStyle::body));
+    column->addWidget(LumivexStyle::wrappingLabel(
+        QStringLiteral("You'll need an API key from the AI company; they bill your account for what you use. Selvo "
+                       "adds no charge."),
+        TextStyle::callout, TextColour::secondary));
     setUp = SheetParts::button(QStringLiteral("Set Up in Settings…"));
     connect(setUp, &QPushButton::clicked, this, [this] {
         if (model.services().showSettings) model.services().showSettings();
