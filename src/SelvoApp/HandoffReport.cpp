@@ -1,12 +1,10 @@
 #include "SelvoApp/HandoffReport.h"
 
+#include "SelvoApp/Counted.h"
+
 #include <set>
 
 namespace SelvoApp::HandoffReport {
-
-std::string counted(std::int64_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::string sidecars(std::int64_t written) { return "Ratings written for " + counted(written, "RAW file") + "."; }
 

@@ -11,9 +11,6 @@
 // The lines a hand-off reports, one per finished step.
 namespace SelvoApp::HandoffReport {
 
-// "1 photo", "2 photos": the plural exactly when the count is not 1.
-std::string counted(std::int64_t count, const std::string& noun);
-
 std::string sidecars(std::int64_t written);
 std::string sidecars(std::int64_t written, const std::filesystem::path& target);
 std::string flags(const SelvoKit::Handoff::FlagsListResult& listed);

@@ -1,19 +1,12 @@
 #include "SelvoApp/Views/AskAITexts.h"
 
+#include "SelvoApp/Counted.h"
+
 #include "SelvoKit/AICuller.h"
 
 #include <QLocale>
 
 namespace SelvoApp::AskAITexts {
-namespace {
-
-// "1 photo", "2 photos"; the plural form is the noun and "s".
-QString counted(long long count, const QString& noun) {
-    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
-
 QString upTo(int count) { return QStringLiteral("Up to ") + counted(count, QStringLiteral("photo")); }
 
 QString onlyShown(int visible) { return QStringLiteral("Only the photos shown now (%1)").arg(visible); }

@@ -1,14 +1,8 @@
 #include "SelvoApp/Views/HandoffTexts.h"
 
+#include "SelvoApp/Counted.h"
+
 namespace SelvoApp::HandoffTexts {
-namespace {
-
-QString counted(int count, const QString& noun) {
-    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
-
 QString header(int picks, int rejects, int rated, int total) {
     return QStringLiteral("%1 picked, %2 rejected, %3 rated, out of %4.").arg(picks).arg(rejects).arg(rated).arg(total);
 }
